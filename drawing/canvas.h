@@ -1,0 +1,96 @@
+// The drawing surface of a bitmap: pen, brush, pen position and the few
+// operations the program draws with. Pure C++.
+//
+// Semantics the handlers rely on:
+// - Pixels are replaced, never blended; everything outside the bitmap is
+//   clipped, whatever the coordinates (the full int range is safe).
+// - Pen width: negative is ignored, 0 and 1 draw one-pixel lines (start
+//   painted, end not), w >= 2 paints every pixel whose centre lies within w/2
+//   of the segment (a band with round ends).
+// - Brush: solid, or a diagonal cross-hatch fixed to the bitmap's origin and
+//   drawn transparently (only hatch pixels are painted).
+// - Every change is added to a dirty rectangle that the screen side collects
+//   with TakeDirty(), so only what changed is repainted.
+#pragma once
+
+#include <vector>
+
+#include "drawing/bitmap.h"
+
+enum TBrushStyle { bsSolid, bsDiagCross };
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  // A negative width is ignored and the pen keeps its width.
+  void SetWidth(int w) {
+    if (w >= 0) Width = w;
+  }
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+};
+
+struct TPoint {
+  int X = 0, Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+// True when pixel (x, y) lies on the 8-pixel diagonal cross-hatch.
+inline bool OnDiagCross(int x, int y) { return ((x + y) & 7) == 0 || ((x - y) & 7) == 0; }
+
+class TCanvas {
+ public:
+  // The canvas draws on *target, which must outlive it. A new canvas has a
+  // black pen one pixel wide, a solid white brush and the pen position (0, 0).
+  explicit TCanvas(TBitmap* target) : bitmap_(target) {}
+
+  TPen Pen;
+  TBrush Brush;
+
+  TBitmap& Bitmap() { return *bitmap_; }
+  const TBitmap& Bitmap() const { return *bitmap_; }
+  void SetBitmap(TBitmap* target) { bitmap_ = target; }
+
+  TPoint PenPos() const { return pen_pos_; }
+  void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
+  // One segment with the pen from the pen position to (x, y), which then
+  // becomes the pen position.
+  void LineTo(int x, int y);
+  // A one-pixel frame just inside r, painted with the brush.
+  void FrameRect(const TRect& r);
+  // Interior filled with the brush, outline drawn with the pen.
+  void Rectangle(int x1, int y1, int x2, int y2);
+  // Copies the whole of src with its top-left pixel at (x, y).
+  void Draw(int x, int y, const TBitmap& src);
+  // Copies srcRect of src into dest; equal sizes copy pixel for pixel, other
+  // sizes are scaled by nearest pixel. Parts of srcRect outside src leave the
+  // destination pixels as they were.
+  void CopyRect(const TRect& dest, const TBitmap& src, const TRect& srcRect);
+  // Fills the whole bitmap with the current brush: a solid colour, or the
+  // hatch in the brush colour on a white ground.
+  void FillWithBrush();
+  // Gives the bitmap a new size: a new bitmap filled with the brush, the old
+  // pixels copied in at the top-left corner as far as they fit. Pen, brush
+  // and pen position stay. Nothing happens when the size is unchanged.
+  void Resize(int width, int height);
+
+  // The area changed since the last call, and forgets it.
+  TRect TakeDirty();
+  TRect Dirty() const { return dirty_; }
+
+ private:
+  void MarkDirty(const TRect& r);
+  void ThinLine(int x0, int y0, int x1, int y1, std::uint32_t pixel);
+  void WideLine(int x0, int y0, int x1, int y1, int width, std::uint32_t pixel);
+  void FillRect(TRect r, std::uint32_t pixel);
+  const std::vector<int>& DiscHalfWidths(int width);
+
+  TBitmap* bitmap_;
+  TPoint pen_pos_;
+  TRect dirty_;
+  // Half-widths of a disc of diameter w per row offset, cached by w.
+  std::vector<std::vector<int>> disc_cache_;
+};
