@@ -1,0 +1,27 @@
+// The application object's services: its title, the one dispatch point that
+// runs handlers and shows what they throw in the error box.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+inline constexpr char kApplicationTitle[] = "TALVEN";
+
+// The error box text: the message, with "." added when its last character
+// sorts after ".".
+QString ErrorBoxText(const QString& message);
+
+// Shows an error box (caption "TALVEN", error icon, OK) for the message, or
+// hands the text to the sink installed below.
+void ShowErrorBox(const QString& message);
+
+// Where error box texts go instead of a modal box; tests and the headless
+// replay tool install one. An empty function restores the real box.
+void SetErrorSink(std::function<void(const QString& text)> sink);
+
+// Runs one handler. An exception that leaves it is shown in the error box and
+// the program goes on; exceptions never cross Qt's event loop. After the
+// handler (thrown or not), the after-handler hook runs (it repaints what the
+// handler changed).
+void RunHandler(const std::function<void()>& handler);
+void SetAfterHandler(std::function<void()> hook);

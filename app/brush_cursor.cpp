@@ -1,0 +1,3 @@
+#include "app/brush_cursor.h"
+
+std::optional<QCursor> LoadBrushCursor() { return std::nullopt; }

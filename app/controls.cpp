@@ -1,0 +1,166 @@
+#include "app/controls.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSizeGrip>
+#include <cmath>
+#include <map>
+
+#include "app/application.h"
+
+// --- TSpeedButton -----------------------------------------------------------
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {
+  setAutoRaise(true);  // flat: the frame shows only under the pointer
+  setFocusPolicy(Qt::NoFocus);
+  setCheckable(true);
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void TSpeedButton::SetDown(bool down) {
+  if (!down && down_ && !AllowAllUp) return;
+  down_ = down;
+  setChecked(down_);
+}
+
+void TSpeedButton::SetHint(const QString& hint) { setToolTip(hint.section('|', 0, 0)); }
+
+// Runs on a click, before the click handler: grouped buttons go down, and up
+// again only when AllowAllUp lets them; ungrouped buttons never stay down.
+void TSpeedButton::nextCheckState() {
+  if (GroupIndex != 0) SetDown(!down_);
+  setChecked(down_);
+}
+
+// --- TStatusBar -------------------------------------------------------------
+
+TStatusBar::TStatusBar(QWidget* parent, std::initializer_list<int> panelWidths)
+    : QWidget(parent), widths_(panelWidths) {
+  for (std::size_t i = 0; i < widths_.size(); ++i) {
+    auto* label = new QLabel(this);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setIndent(2);
+    panels_.push_back(label);
+  }
+  grip_ = new QSizeGrip(this);
+}
+
+void TStatusBar::SetPanelText(int index, const QString& text) { panels_.at(index)->setText(text); }
+QString TStatusBar::PanelText(int index) const { return panels_.at(index)->text(); }
+
+void TStatusBar::resizeEvent(QResizeEvent*) {
+  int x = 0;
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    const bool last = i + 1 == panels_.size();
+    const int w = last ? std::max(width() - x, 0) : widths_[i];
+    panels_[i]->setGeometry(x, 2, w - 2, height() - 2);
+    x += w;
+  }
+  const QSize g = grip_->sizeHint();
+  grip_->setGeometry(width() - g.width(), height() - g.height(), g.width(), g.height());
+}
+
+// --- TScreenCursors ---------------------------------------------------------
+
+namespace {
+std::map<int, QCursor>& CursorTable() {
+  static std::map<int, QCursor> table;
+  return table;
+}
+}  // namespace
+
+void TScreenCursors::Set(int number, const QCursor& cursor) { CursorTable()[number] = cursor; }
+bool TScreenCursors::Has(int number) { return CursorTable().count(number) != 0; }
+QCursor TScreenCursors::Get(int number) {
+  auto it = CursorTable().find(number);
+  return it == CursorTable().end() ? QCursor(Qt::ArrowCursor) : it->second;
+}
+
+// --- THanshi ----------------------------------------------------------------
+
+THanshi::THanshi(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted each time
+  setFocusPolicy(Qt::NoFocus);
+}
+
+TCanvas& THanshi::Canvas() {
+  if (!picture_) {
+    picture_ = std::make_unique<TBitmap>(width(), height(), clWhite);
+    canvas_ = std::make_unique<TCanvas>(picture_.get());
+    update();
+  }
+  return *canvas_;
+}
+
+TBitmap& THanshi::Picture() { return Canvas().Bitmap(); }
+
+void THanshi::SetPicture(TBitmap bitmap) {
+  auto picture = std::make_unique<TBitmap>(std::move(bitmap));
+  canvas_ = std::make_unique<TCanvas>(picture.get());
+  picture_ = std::move(picture);
+  update();
+}
+
+void THanshi::RepaintChanged() {
+  if (!canvas_) return;
+  const TRect r = canvas_->TakeDirty();
+  if (!r.IsEmpty()) update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+void THanshi::SetCursorNumber(int number) {
+  cursor_number_ = number;
+  setCursor(TScreenCursors::Get(number));
+}
+
+void THanshi::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  if (picture_ && !picture_->Empty()) {
+    // A view over the paper's own pixels: no copy, no conversion.
+    const TBitmap& paper = *picture_;
+    const QImage view(reinterpret_cast<const uchar*>(paper.Pixels()), paper.Width(),
+                      paper.Height(), paper.Width() * 4, QImage::Format_RGB32);
+    const QRect shown = area.intersected(view.rect());
+    if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), view, shown);
+    // Outside the paper (never the case once it follows the window): blank.
+    const QRegion rest = QRegion(area).subtracted(QRegion(view.rect()));
+    for (const QRect& r : rest) painter.fillRect(r, palette().window());
+  } else {
+    painter.fillRect(area, palette().window());
+  }
+}
+
+namespace {
+TMouseButton ButtonOf(const QMouseEvent* e) {
+  switch (e->button()) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+  }
+}
+// Pointer position in paper pixels; fractional positions fall to the pixel
+// they lie in.
+int Coord(double v) { return static_cast<int>(std::floor(v)); }
+}  // namespace
+
+void THanshi::mousePressEvent(QMouseEvent* e) {
+  const TMouseButton button = ButtonOf(e);
+  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  if (OnMouseDown) RunHandler([&] { OnMouseDown(button, x, y); });
+}
+
+void THanshi::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void THanshi::mouseMoveEvent(QMouseEvent* e) {
+  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  if (OnMouseMove) RunHandler([&] { OnMouseMove(x, y); });
+}
+
+void THanshi::mouseReleaseEvent(QMouseEvent* e) {
+  const TMouseButton button = ButtonOf(e);
+  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  if (OnMouseUp) RunHandler([&] { OnMouseUp(button, x, y); });
+}

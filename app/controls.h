@@ -1,0 +1,96 @@
+// Small Qt controls with the behaviour the main window's handlers rely on:
+// a flat tool button with Down / AllowAllUp / GroupIndex, a status bar of
+// fixed-width text panels, and the paper control that shows the paper bitmap
+// 1:1 and hands pointer events over in paper coordinates.
+#pragma once
+
+#include <QLabel>
+#include <QToolButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "drawing/canvas.h"
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Flat tool-bar button. With GroupIndex != 0 a click toggles Down before the
+// click handler runs; Down cannot be cleared while AllowAllUp is false.
+class TSpeedButton : public QToolButton {
+ public:
+  explicit TSpeedButton(QWidget* parent);
+  int GroupIndex = 0;
+  bool AllowAllUp = false;
+  bool Down() const { return down_; }
+  void SetDown(bool down);
+  // The tool tip is the hint's text before "|".
+  void SetHint(const QString& hint);
+
+ protected:
+  void nextCheckState() override;
+
+ private:
+  bool down_ = false;
+};
+
+// Status bar with fixed text panels; the last panel runs to the right end.
+class TStatusBar : public QWidget {
+ public:
+  TStatusBar(QWidget* parent, std::initializer_list<int> panelWidths);
+  void SetPanelText(int index, const QString& text);
+  QString PanelText(int index) const;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  std::vector<QLabel*> panels_;
+  std::vector<int> widths_;
+  QWidget* grip_;
+};
+
+// Screen cursor table: 0 is the default arrow; the program enters its own.
+class TScreenCursors {
+ public:
+  static constexpr int crDefault = 0;
+  static void Set(int number, const QCursor& cursor);
+  static bool Has(int number);
+  static QCursor Get(int number);
+};
+
+// The paper control. Its picture is the paper bitmap, created white at the
+// control's current size by the first use of the canvas. It paints only what
+// changed, tracks the mouse with no button held, and reports pointer events
+// in its own (= paper) coordinates, also while a drag leaves it.
+class THanshi : public QWidget {
+ public:
+  explicit THanshi(QWidget* parent);
+
+  std::function<void(TMouseButton, int, int)> OnMouseDown;
+  std::function<void(int, int)> OnMouseMove;
+  std::function<void(TMouseButton, int, int)> OnMouseUp;
+
+  bool HasPicture() const { return picture_ != nullptr; }
+  TCanvas& Canvas();                // creates the paper on first use
+  TBitmap& Picture();               // the paper bitmap (Canvas() first)
+  // Installs a new paper bitmap with a fresh canvas (initial pen and brush).
+  void SetPicture(TBitmap bitmap);
+  // Queues a repaint of what the canvas changed since the last call.
+  void RepaintChanged();
+  void SetCursorNumber(int number);
+  int CursorNumber() const { return cursor_number_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+
+ private:
+  std::unique_ptr<TBitmap> picture_;
+  std::unique_ptr<TCanvas> canvas_;
+  int cursor_number_ = 0;
+};

@@ -1,0 +1,86 @@
+#include "app/dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+struct ScriptState {
+  bool active = false;
+  std::deque<std::optional<QString>> answers;
+};
+ScriptState& Script() {
+  static ScriptState state;
+  return state;
+}
+}  // namespace
+
+void TDialogScript::SetActive(bool active) { Script().active = active; }
+bool TDialogScript::Active() { return Script().active; }
+void TDialogScript::Push(std::optional<QString> answer) { Script().answers.push_back(answer); }
+void TDialogScript::Clear() { Script().answers.clear(); }
+std::optional<QString> TDialogScript::Pop() {
+  if (Script().answers.empty()) return std::nullopt;
+  auto answer = Script().answers.front();
+  Script().answers.pop_front();
+  return answer;
+}
+
+QString ToQtFilter(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QStringList entries;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    // Patterns match without regard to case, as users of these files expect.
+    QString label = parts[i];
+    const QString pattern = parts[i + 1];
+    if (pattern != pattern.toLower())
+      label.replace(pattern, pattern + " " + pattern.toLower());
+    entries << label;
+  }
+  return entries.join(";;");
+}
+
+QString WithDefaultExt(const QString& path, const QString& ext) {
+  if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  return path + "." + ext;
+}
+
+bool TFileDialog::Execute() {
+  std::optional<QString> chosen;
+  if (TDialogScript::Active()) {
+    chosen = TDialogScript::Pop();
+  } else {
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(kind_ == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // Any name may be typed, also of a file that does not exist.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(ToQtFilter(Filter));
+    dialog.setDefaultSuffix(DefaultExt);
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    if (!(Options & ofOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
+    dialog.setOptions(options);
+    if (!FileName.isEmpty()) dialog.selectFile(FileName);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().front();
+  }
+  if (!chosen || chosen->isEmpty()) return false;
+  FileName = QFileInfo(WithDefaultExt(*chosen, DefaultExt)).absoluteFilePath();
+  return true;
+}
+
+bool TColorDialog::Execute() {
+  QColor chosen;
+  if (TDialogScript::Active()) {
+    const auto answer = TDialogScript::Pop();
+    if (!answer) return false;
+    chosen = QColor("#" + *answer);
+    if (!chosen.isValid()) return false;
+  } else {
+    const QColor initial(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    chosen = QColorDialog::getColor(initial, owner_);
+    if (!chosen.isValid()) return false;
+  }
+  Color = RGB(chosen.red(), chosen.green(), chosen.blue());
+  return true;
+}

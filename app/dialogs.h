@@ -1,0 +1,64 @@
+// The program's dialogs as small objects with Execute(): file, colour. Each
+// keeps its own state between showings (the last file name, the colour).
+//
+// TDialogScript lets tests and the headless replay tool answer dialogs
+// without a modal loop: while it is on, Execute() takes the next queued
+// answer instead of showing anything (no answer queued means Cancel).
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+
+#include "drawing/bitmap.h"
+
+class QWidget;
+
+class TDialogScript {
+ public:
+  static void SetActive(bool active);
+  static bool Active();
+  // An answer for the next dialog: a file name or colour text, or nullopt
+  // for Cancel.
+  static void Push(std::optional<QString> answer);
+  static std::optional<QString> Pop();
+  static void Clear();
+};
+
+enum TOpenOption { ofHideReadOnly = 1, ofOverwritePrompt = 2 };
+
+// Open or save file dialog.
+class TFileDialog {
+ public:
+  enum Kind { Open, Save };
+  TFileDialog(QWidget* owner, Kind kind) : owner_(owner), kind_(kind) {}
+
+  QString DefaultExt;  // added to a name typed without an extension
+  QString Filter;      // "Label|pattern" pairs
+  int Options = 0;     // TOpenOption flags
+  QString FileName;    // last chosen, offered again next time
+
+  // True when the user confirmed a name, now in FileName.
+  bool Execute();
+
+ private:
+  QWidget* owner_;
+  Kind kind_;
+};
+
+// Colour dialog: opens with Color, and OK stores the choice there. Custom
+// colours defined in it stay for the run.
+class TColorDialog {
+ public:
+  explicit TColorDialog(QWidget* owner) : owner_(owner) {}
+  TColor Color = clBlack;
+  bool Execute();
+
+ private:
+  QWidget* owner_;
+};
+
+// "Label|pattern|Label|pattern" -> the dialog's filter list.
+QString ToQtFilter(const QString& filter);
+// A name typed without an extension gets "." + ext.
+QString WithDefaultExt(const QString& path, const QString& ext);

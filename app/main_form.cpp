@@ -1,0 +1,103 @@
+// The main window's life: creation, resizing, closing.
+#include "app/main_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLayout>
+#include <QMenuBar>
+
+#include "app/application.h"
+#include "app/brush_cursor.h"
+#include "app/program_dir.h"
+
+TMainForm* MainForm = nullptr;
+
+TMainForm::TMainForm() {
+  CreateComponents();
+  BindCommands();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate() {
+  SelectMode = false;
+  ComboBox2->setEditText(QStringLiteral("100%(黒)"));
+  ComboBox1->setEditText(QStringLiteral("中筆"));
+  Hanshi->Canvas().Pen.SetWidth(30);  // first use: creates the paper
+  Hanshi->Canvas().Pen.Color = clBlack;
+  InkColor = clBlack;
+  BrushSize = 30;
+  CurrentFileName.clear();
+  UndoBitmap = std::make_unique<TBitmap>();
+  SaveDialog->Options = ofOverwritePrompt;
+  AppDir = ProgramDir();
+  ReadWindowPlacement();
+  SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;
+  InstallBrushCursor();
+  Hanshi->SetCursorNumber(crBrush);
+}
+
+void TMainForm::FormDestroy() {
+  UndoBitmap.reset();
+  WriteWindowPlacement();
+}
+
+void TMainForm::FormResize() {
+  if (!Hanshi->HasPicture()) return;
+  Hanshi->Canvas().Resize(ClientWidth(), ClientHeight());
+}
+
+void TMainForm::FileExit() { close(); }
+
+void TMainForm::InstallBrushCursor() {
+  if (auto cursor = LoadBrushCursor()) TScreenCursors::Set(crBrush, *cursor);
+}
+
+// --- client area and outer placement ---------------------------------------
+
+int TMainForm::ClientWidth() const { return client_->width(); }
+int TMainForm::ClientHeight() const { return client_->height(); }
+
+void TMainForm::ClientAreaResized() {
+  LayoutClientArea();
+  FormResize();
+}
+
+void TMainForm::SetClientSize(int width, int height) {
+  const QSize around = size() - client_->size();
+  resize(width + around.width(), height + around.height());
+  // A hidden window gets no resize events until it is shown: lay it out now
+  // so the paper follows at once.
+  if (!isVisible()) {
+    layout()->activate();
+    ClientAreaResized();
+  }
+}
+
+// The window manager's frame around the window, if any.
+QSize TMainForm::FrameExtra() const { return frameGeometry().size() - geometry().size(); }
+
+int TMainForm::Left() const { return frameGeometry().x(); }
+int TMainForm::Top() const { return frameGeometry().y(); }
+int TMainForm::Width() const { return frameGeometry().width(); }
+int TMainForm::Height() const { return frameGeometry().height(); }
+
+void TMainForm::SetLeft(int left) { move(left, Top()); }
+void TMainForm::SetTop(int top) { move(Left(), top); }
+
+void TMainForm::SetWidth(int width) {
+  resize(std::max(width - FrameExtra().width(), 1), height());
+  if (!isVisible()) {
+    layout()->activate();
+    ClientAreaResized();
+  }
+}
+
+void TMainForm::SetHeight(int height) {
+  resize(width(), std::max(height - FrameExtra().height(), 1));
+  if (!isVisible()) {
+    layout()->activate();
+    ClientAreaResized();
+  }
+}

@@ -1,0 +1,185 @@
+// The main window's definition: its components with their fixed pixel
+// geometry, captions, shortcuts and hints. Nothing here runs a handler.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/application.h"
+#include "app/main_form.h"
+
+namespace {
+
+constexpr int kToolBarHeight = 33;
+constexpr int kStatusBarHeight = 21;
+
+QFont WindowFont() {
+  QFont font;
+  // Japanese UI font 12 pixels high; IPA P Gothic stands in on Linux with the
+  // same metrics.
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                    QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
+  font.setPixelSize(12);
+  return font;
+}
+
+QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                 const QString& hint) {
+  QAction* item = menu->addAction(caption);
+  item->setShortcut(shortcut);
+  item->setShortcutContext(Qt::WindowShortcut);
+  // Hints are stored with the item; nothing in the program shows them.
+  item->setProperty("hint", hint);
+  return item;
+}
+
+TSpeedButton* AddSpeedButton(QWidget* bar, int x, int width, const QString& hint) {
+  auto* button = new TSpeedButton(bar);
+  button->setGeometry(x, 6, width, 20);
+  button->setIconSize(QSize(20, 20));
+  button->AllowAllUp = true;
+  if (!hint.isEmpty()) button->SetHint(hint);
+  return button;
+}
+
+}  // namespace
+
+// The client area: tool bar on top, status bar at the bottom, the paper in
+// between. Its size is the paper's size; a change runs the resize handler.
+class TClientArea : public QWidget {
+ public:
+  explicit TClientArea(TMainForm* form) : QWidget(form), form_(form) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    RunHandler([this] { form_->ClientAreaResized(); });
+  }
+
+ private:
+  TMainForm* form_;
+};
+
+void TMainForm::CreateComponents() {
+  setWindowTitle(QStringLiteral("TALVEN　Ver 1.4"));
+  setFont(WindowFont());
+
+  client_ = new TClientArea(this);
+  setCentralWidget(client_);
+
+  Hanshi = new THanshi(client_);
+  Hanshi->setGeometry(0, kToolBarHeight, 561, 312);
+  StatusBar1 = new TStatusBar(client_, {80, 80, 50});
+  StatusBar1->setGeometry(0, 345, 561, kStatusBarHeight);
+
+  CreateToolBar();
+  CreateMenus();
+
+  OpenDialog = new TFileDialog(this, TFileDialog::Open);
+  OpenDialog->DefaultExt = "BMP";
+  OpenDialog->Filter = "Bitmap (*.BMP)|*.BMP";
+  OpenDialog->Options = ofHideReadOnly;
+  SaveDialog = new TFileDialog(this, TFileDialog::Save);
+  SaveDialog->DefaultExt = "BMP";
+  SaveDialog->Filter = "Bitmap (*.BMP)|*.BMP";
+  SaveDialog->Options = ofOverwritePrompt | ofHideReadOnly;
+  ColorDialog1 = new TColorDialog(this);
+
+  // Defined size: client area 561 x 366 below the menu bar.
+  resize(561, 366 + MainMenu->sizeHint().height());
+  move(292, 129);
+}
+
+void TMainForm::CreateToolBar() {
+  auto* bar = new QFrame(client_);
+  bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  bar->setLineWidth(1);
+  bar->setGeometry(0, 0, 561, kToolBarHeight);
+  SpeedBar = bar;
+
+  SpeedButton1 = AddSpeedButton(bar, 8, 25, QStringLiteral("新規作成"));
+  SpeedButton2 = AddSpeedButton(bar, 33, 25, QStringLiteral("開く|"));
+  SpeedButton3 = AddSpeedButton(bar, 58, 25, QStringLiteral("上書き保存|"));
+  SpeedButton4 = AddSpeedButton(bar, 87, 25, QStringLiteral("印刷|"));
+  SpeedButton8 = AddSpeedButton(bar, 124, 25, QStringLiteral("矩形選択開始"));
+  SpeedButton8->GroupIndex = 1;
+  SpeedButton8->AllowAllUp = false;
+  SpeedButton8->setIconSize(QSize(16, 16));
+  SpeedButton5 = AddSpeedButton(bar, 160, 25, QStringLiteral("ｺﾋﾟｰ|"));
+  SpeedButton6 = AddSpeedButton(bar, 185, 25, QStringLiteral("切り取り|"));
+  SpeedButton7 = AddSpeedButton(bar, 210, 25, QStringLiteral("貼り付け|"));
+  SpeedButton9 = AddSpeedButton(bar, 240, 24, QString());
+
+  ComboBox1 = new QComboBox(bar);
+  ComboBox1->setEditable(true);
+  ComboBox1->setGeometry(295, 6, 62, 20);
+  ComboBox1->setFocusPolicy(Qt::ClickFocus);  // no tab stop
+  ComboBox1->addItems({QStringLiteral("極細筆"), QStringLiteral("細筆"), QStringLiteral("中筆"),
+                       QStringLiteral("太筆"), QStringLiteral("極太筆")});
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox1->setCurrentIndex(-1);
+  ComboBox1->setEditText(QStringLiteral("ComboBox1"));
+
+  ComboBox2 = new QComboBox(bar);
+  ComboBox2->setEditable(true);
+  ComboBox2->setGeometry(415, 6, 70, 20);
+  ComboBox2->setFocusPolicy(Qt::ClickFocus);
+  ComboBox2->addItems({QStringLiteral("100%(黒)"), QStringLiteral(" 80%"), QStringLiteral(" 60%"),
+                       QStringLiteral(" 40%"), QStringLiteral(" 20%")});
+  ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox2->setCurrentIndex(-1);
+  ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+  ComboBox2->setEnabled(false);
+  ComboBox2->setVisible(false);
+
+  CheckBox1 = new QCheckBox(QStringLiteral("ハネ・ハライ"), bar);
+  CheckBox1->setGeometry(416, 8, 89, 17);
+  CheckBox1->setChecked(false);
+}
+
+void TMainForm::CreateMenus() {
+  MainMenu = menuBar();
+
+  QMenu* fileMenu = MainMenu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+  FileNewItem = AddItem(fileMenu, QStringLiteral("新規作成(&N)"), Qt::CTRL | Qt::Key_N,
+                        QStringLiteral("新しいﾌｧｲﾙを作成します"));
+  FileOpenItem = AddItem(fileMenu, QStringLiteral("開く(&O)..."), Qt::CTRL | Qt::Key_O,
+                         QStringLiteral("既存のﾌｧｲﾙを開きます"));
+  FileSaveItem = AddItem(fileMenu, QStringLiteral("上書き保存(&S)"), Qt::CTRL | Qt::Key_S,
+                         QStringLiteral("現在のﾌｧｲﾙを保存します"));
+  FileSaveAsItem = AddItem(fileMenu, QStringLiteral("名前をつけて保存(&A)..."), {},
+                           QStringLiteral("ﾌｧｲﾙを別の名前をつけて保存します"));
+  fileMenu->addSeparator();  // N1
+  FilePrintSetupItem = AddItem(fileMenu, QStringLiteral("ﾌﾟﾘﾝﾀの設定(&R)..."), {},
+                               QStringLiteral("ﾌﾟﾘﾝﾀの設定を変更します"));
+  FilePrintItem = AddItem(fileMenu, QStringLiteral("印刷(&P)..."), Qt::CTRL | Qt::Key_P,
+                          QStringLiteral("ﾌｧｲﾙを印刷します"));
+  fileMenu->addSeparator();  // N4
+  FileExitItem = AddItem(fileMenu, QStringLiteral("終了(&X)"), {},
+                         QStringLiteral("このｱﾌﾟﾘｹｰｼｮﾝを終了します"));
+
+  QMenu* editMenu = MainMenu->addMenu(QStringLiteral("編集(&E)"));
+  EditUndoItem = AddItem(editMenu, QStringLiteral("元に戻す(&U)"), Qt::CTRL | Qt::Key_Z,
+                         QStringLiteral("最後の操作を元に戻します"));
+  editMenu->addSeparator();  // N2
+  EditCutItem = AddItem(editMenu, QStringLiteral("切り取り(&T)"), Qt::CTRL | Qt::Key_X,
+                        QStringLiteral("選択された項目を削除します"));
+  EditCopyItem = AddItem(editMenu, QStringLiteral("ｺﾋﾟｰ(&C)"), Qt::CTRL | Qt::Key_C,
+                         QStringLiteral("選択された項目をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰします"));
+  EditPasteItem = AddItem(editMenu, QStringLiteral("貼り付け(&P)"), Qt::CTRL | Qt::Key_V,
+                          QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付けます"));
+  N6 = AddItem(editMenu, QStringLiteral("全てを選択"), Qt::CTRL | Qt::Key_A, QString());
+  N3 = editMenu->addSeparator();
+  N5 = AddItem(editMenu, QStringLiteral("矩形選択開始"), {}, QString());
+
+  Help1 = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
+  About1 = AddItem(Help1, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), {}, QString());
+}
+
+void TMainForm::LayoutClientArea() {
+  const int w = client_->width(), h = client_->height();
+  SpeedBar->setGeometry(0, 0, w, kToolBarHeight);
+  StatusBar1->setGeometry(0, std::max(h - kStatusBarHeight, kToolBarHeight), w, kStatusBarHeight);
+  Hanshi->setGeometry(0, kToolBarHeight, w, std::max(h - kToolBarHeight - kStatusBarHeight, 0));
+}

@@ -1,0 +1,32 @@
+#include "app/startup.h"
+
+#include <QApplication>
+
+#include "app/about_box.h"
+#include "app/application.h"
+#include "app/main_form.h"
+
+TAboutBox* AboutBox = nullptr;
+
+TMainForm* CreateProgramWindows() {
+  QApplication::setApplicationName(kApplicationTitle);
+  MainForm = new TMainForm;
+  // Whatever a handler changed on the paper is repainted after it.
+  SetAfterHandler([] {
+    if (MainForm) MainForm->Hanshi->RepaintChanged();
+  });
+  RunHandler([] { MainForm->FormCreate(); });
+  AboutBox = new TAboutBox(nullptr);
+  return MainForm;
+}
+
+void DestroyProgramWindows() {
+  if (!MainForm) return;
+  MainForm->hide();
+  RunHandler([] { MainForm->FormDestroy(); });
+  SetAfterHandler({});
+  delete AboutBox;
+  AboutBox = nullptr;
+  delete MainForm;
+  MainForm = nullptr;
+}

@@ -1,0 +1,4 @@
+#include "app/main_form.h"
+
+void TMainForm::FilePrint() {}
+void TMainForm::FilePrintSetup() {}

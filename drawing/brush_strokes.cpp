@@ -1,0 +1,54 @@
+// The brush: press, movement and release on the paper. A stroke is one
+// segment per pointer movement; its width swells over the first movements
+// (the ramp), then follows the pointer's speed, and after a release with a
+// full ramp and "ハネ・ハライ" ticked runs on as a tail one pixel thinner per
+// movement.
+#include <QCheckBox>
+
+#include "app/main_form.h"
+#include "drawing/stroke_width.h"
+
+void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y) {
+  TCanvas& canvas = Hanshi->Canvas();
+  if (SelectMode && SelFrameCount > 0) canvas.Draw(0, 0, *UndoBitmap);  // wipe old frames
+  *UndoBitmap = Hanshi->Picture();  // undo snapshot: shares the pixels until either changes
+  canvas.Pen.SetWidth(5);
+  StrokeWidth = 0;
+  LastX = X, LastY = Y;
+  StrokeState = 1;
+}
+
+void TMainForm::HanshiMouseMove(int X, int Y) {
+  if (StrokeState != 0) {
+    if (SelectMode) {
+      SelectionDragStep(X, Y);
+      return;
+    }
+    SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;  // ink drops any selection
+    const double d = PointerDistance(LastX, LastY, X, Y);
+    TCanvas& canvas = Hanshi->Canvas();
+    canvas.MoveTo(LastX, LastY);
+    canvas.Pen.Color = InkColor;
+    if (StrokeState == 1 && StrokeWidth < BrushSize) {  // ramp
+      canvas.Pen.SetWidth(StrokeWidth);
+      StrokeWidth += BrushSize / 10;
+    } else if (StrokeState == 1) {  // speed; a negative width keeps the last one
+      canvas.Pen.SetWidth(SpeedWidth(d, BrushSize));
+    } else {  // tail
+      canvas.Pen.SetWidth(StrokeWidth);
+      if (StrokeWidth <= 1)
+        StrokeState = 0;
+      else
+        StrokeWidth -= 1;
+    }
+    canvas.LineTo(X, Y);
+  }
+  StatusBar1->SetPanelText(0, " X = " + QString::number(X));
+  StatusBar1->SetPanelText(1, " Y = " + QString::number(Y));
+  LastX = X, LastY = Y;
+}
+
+void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y) {
+  if (SelectMode) SelectionReleaseStep(X, Y);
+  StrokeState = (StrokeWidth == BrushSize && CheckBox1->isChecked()) ? 2 : 0;
+}

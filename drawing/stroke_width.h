@@ -1,0 +1,23 @@
+// Brush widths of a stroke. Pure arithmetic, shared by the pointer handlers
+// and their tests.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// Width of a speed segment for a pointer that moved the distance d since the
+// previous event, with brush size b: ((50 b - 1) - d b) / 49 + 5, evaluated
+// in double precision in that order and truncated toward zero. A result of -1
+// or less means "keep the previous width"; it is returned as -1 so that far
+// movements cannot overflow the conversion.
+inline int SpeedWidth(double d, int b) {
+  const double w = (double(50 * b - 1) - d * b) / 49 + 5;
+  if (w <= -1) return -1;
+  return static_cast<int>(w);  // truncation toward zero
+}
+
+// Distance between two pointer positions, from the integer squared distance.
+inline double PointerDistance(int x0, int y0, int x1, int y1) {
+  const std::int64_t dx = std::int64_t(x0) - x1, dy = std::int64_t(y0) - y1;
+  return std::sqrt(double(dx * dx + dy * dy));
+}
