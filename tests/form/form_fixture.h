@@ -1,0 +1,56 @@
+// A fixture that runs the real main window on the offscreen platform, with
+// its settings file in a temporary directory, error boxes recorded instead of
+// shown, and dialogs answered from a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "app/application.h"
+#include "app/dialogs.h"
+#include "app/main_form.h"
+#include "app/program_dir.h"
+#include "app/startup.h"
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    OverrideProgramDirForTesting(dir_.path());
+    SetErrorSink([this](const QString& text) { errors_ << text; });
+    TDialogScript::SetActive(true);
+    TDialogScript::Clear();
+    form_ = CreateProgramWindows();
+  }
+  void TearDown() override {
+    DestroyProgramWindows();
+    TDialogScript::Clear();
+    TDialogScript::SetActive(false);
+    SetErrorSink({});
+  }
+
+  // Pointer events on the paper, each through the handler dispatch point as
+  // the paper control delivers them.
+  void Down(int x, int y) { RunHandler([&] { form_->HanshiMouseDown(mbLeft, x, y); }); }
+  void Move(int x, int y) { RunHandler([&] { form_->HanshiMouseMove(x, y); }); }
+  void Up(int x, int y) { RunHandler([&] { form_->HanshiMouseUp(mbLeft, x, y); }); }
+  // A command as its menu item or button runs it; a dialog it shows takes
+  // the answer (nullopt: Cancel).
+  void Run(void (TMainForm::*handler)()) { RunHandler([&] { (form_->*handler)(); }); }
+  void RunAnswering(void (TMainForm::*handler)(), std::optional<QString> answer) {
+    TDialogScript::Push(answer);
+    Run(handler);
+    TDialogScript::Clear();
+  }
+
+  TBitmap& Paper() { return form_->Hanshi->Picture(); }
+  TCanvas& Canvas() { return form_->Hanshi->Canvas(); }
+  QString SettingsPath() const { return dir_.filePath("TALVEN.ini"); }
+
+  QTemporaryDir dir_;
+  QStringList errors_;
+  TMainForm* form_ = nullptr;
+};
