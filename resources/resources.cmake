@@ -1,0 +1,54 @@
+# Program resources: icon, brush cursor, tool-bar glyphs, about picture,
+# version record and desktop integration. Included from the top-level
+# CMakeLists.txt inside if(TALVEN_GUI), after Qt6 has been found.
+
+set(TALVEN_RES_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(TALVEN_RES_OUT ${CMAKE_CURRENT_BINARY_DIR}/resources)
+
+# Version record, from project(TALVEN VERSION a.b.c.d).
+configure_file(${TALVEN_RES_DIR}/talven_version.h.in ${TALVEN_RES_OUT}/talven_version.h @ONLY)
+
+# The Windows resource script carries the numbers literally; keep it in step.
+string(REPLACE "." "," TALVEN_VERSION_COMMAS "${TALVEN_VERSION}")
+file(STRINGS ${TALVEN_RES_DIR}/talven.rc TALVEN_RC_VERSIONS REGEX "^(FILE|PRODUCT)VERSION ")
+foreach(line IN LISTS TALVEN_RC_VERSIONS)
+  if(NOT line MATCHES " ${TALVEN_VERSION_COMMAS}$")
+    message(FATAL_ERROR "resources/talven.rc: '${line}' does not match version ${TALVEN_VERSION}")
+  endif()
+endforeach()
+
+# Pictures compiled into the program, and their loader.
+add_library(talven_resources STATIC
+  ${TALVEN_RES_DIR}/program_resources.cpp
+  ${TALVEN_RES_DIR}/program_resources.h
+  ${TALVEN_RES_DIR}/talven.qrc
+)
+set_target_properties(talven_resources PROPERTIES AUTORCC ON)
+target_include_directories(talven_resources PUBLIC ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(talven_resources PUBLIC talven_core Qt6::Gui Qt6::Widgets)
+
+# The about box's picture is made by this tool, run by hand when the drawing
+# changes: `ninja regenerate_about_picture` rewrites resources/about_picture.bmp.
+add_executable(make_about_picture ${TALVEN_RES_DIR}/../tools/make_about_picture.cpp)
+target_link_libraries(make_about_picture PRIVATE talven_core)
+add_custom_target(regenerate_about_picture
+  COMMAND make_about_picture ${TALVEN_RES_DIR}/about_picture.bmp
+  DEPENDS make_about_picture
+  COMMENT "Drawing resources/about_picture.bmp"
+  VERBATIM)
+
+# Desktop integration: menu entry and a 32 x 32 icon made from the XPM.
+configure_file(${TALVEN_RES_DIR}/talven.desktop.in ${TALVEN_RES_OUT}/talven.desktop @ONLY)
+add_executable(talven_xpm_to_png ${TALVEN_RES_DIR}/xpm_to_png.cpp)
+target_link_libraries(talven_xpm_to_png PRIVATE Qt6::Gui)
+add_custom_command(
+  OUTPUT ${TALVEN_RES_OUT}/talven.png
+  COMMAND talven_xpm_to_png ${TALVEN_RES_DIR}/images/main_icon.xpm ${TALVEN_RES_OUT}/talven.png
+  DEPENDS talven_xpm_to_png ${TALVEN_RES_DIR}/images/main_icon.xpm
+  VERBATIM)
+add_custom_target(talven_desktop_icon ALL DEPENDS ${TALVEN_RES_OUT}/talven.png)
+
+include(GNUInstallDirs)
+install(FILES ${TALVEN_RES_OUT}/talven.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TALVEN_RES_OUT}/talven.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
