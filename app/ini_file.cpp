@@ -255,7 +255,9 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
   }
   const std::size_t at = add.value_or(text.size());
   result.append(text.substr(0, at));
-  if (at > 0 && text[at - 1] != '\n') result.append(eol);  // last line had no line end
+  // End an unterminated last line first; a "\r" already there becomes part of
+  // its CRLF rather than part of its value.
+  if (at > 0 && text[at - 1] != '\n') result.append(text[at - 1] == '\r' ? "\n" : eol);
   if (!add) result.append("[").append(section).append("]").append(eol);
   result.append(key).append("=").append(value).append(eol);
   result.append(text.substr(at));
@@ -285,12 +287,12 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   // A file that exists but cannot be read whole (too large, not a regular
   // file, no permission) is not replaced: its contents would be lost.
   const LoadResult loaded = LoadFile(path_, contents, info);
-  const bool ok =
-      loaded != LoadResult::kFailed &&
-      ReplaceFile(path_, SetProfileValue(contents, section, key, value),
-                  loaded == LoadResult::kLoaded ? std::optional<mode_t>(info.st_mode & 07777)
-                                                : std::nullopt);
-  if (!ok) throw std::runtime_error(path_ + " に書き込めません");
+  std::optional<mode_t> mode;
+  if (loaded == LoadResult::kLoaded) mode = info.st_mode & 07777;
+  if (loaded == LoadResult::kFailed ||
+      !ReplaceFile(path_, SetProfileValue(contents, section, key, value), mode)) {
+    throw std::runtime_error(path_ + " に書き込めません");
+  }
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {

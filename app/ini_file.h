@@ -5,10 +5,12 @@
 // writing replaces the file atomically or throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Files larger than this are not loaded: reading gives the defaults and
 // writing refuses rather than allocate without bound.

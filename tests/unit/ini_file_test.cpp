@@ -243,7 +243,14 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 
 TEST(IniProfileText, RoundTripsThroughFindProfileValue) {
   const std::string inputs[] = {
-      "", "\n", "[S]", "[s]\nk", "junk\n[S]\n[T]\nk=1\n", "[S]\r\nk=\r\n"};
+      "",
+      "\n",
+      "[S]",
+      "[s]\nk",
+      "junk\n[S]\n[T]\nk=1\n",
+      "[S]\r\nk=\r\n",
+      "[\x0e\r\n[T]\nk=\r",  // found by the fuzzer: a lone "\r" ends the file
+  };
   for (const std::string& input : inputs) {
     const std::string output = SetProfileValue(input, "S", "K", "v");
     EXPECT_EQ(FindProfileValue(output, "S", "K"), "v") << "from \"" << input << "\"";
