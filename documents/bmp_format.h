@@ -1,0 +1,56 @@
+// Reading and writing Windows BMP picture files.
+//
+// Pure C++: no GUI header. Every failure is an exception whose what() is the
+// exact text the error box shows:
+//   std::runtime_error  "ﾌｧｲﾙ <path> は開けません"       the file cannot be opened
+//                       "ﾌｧｲﾙ <path> を作成できません"   the file cannot be created
+//                       "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です"        the content is no valid picture
+//                       "ｽﾄﾘｰﾑからの読み込みｴﾗｰ"         the content ends too early
+//                       "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"           writing stops part-way
+//   std::invalid_argument  a depth or palette the writer cannot produce.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drawing/bitmap.h"
+
+// Decodes a BMP file held in memory. 0 bytes give an empty bitmap.
+//
+// Accepted: the 12-byte OS/2 core header (3-byte palette entries) and info
+// headers of 40 bytes or more (V4, V5 and others); 1, 4, 8, 16, 24 and 32 bits
+// per pixel; uncompressed, RLE8, RLE4, and bit-field masks at 16 and 32 bits
+// (after a 40-byte header or inside a longer one); bottom-up and top-down rows.
+//
+// Every size and offset is checked against the data before anything is
+// allocated. Uncompressed pixel rows must all be present (only the padding of
+// the last row may be missing); a picture that ends early is a read error.
+// Pixels an RLE stream skips, and palette indices beyond the colour table,
+// are black.
+TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
+
+// Reads the BMP file at `path` (one pass over the file, decoded straight into
+// the bitmap's rows).
+TBitmap LoadBmpFile(const std::string& path);
+
+// As above, into `picture`: when it already has the picture's size its pixel
+// store is reused, otherwise it gets a new one. If anything is wrong with the
+// file, `picture` is left as it was; only an I/O error or the file shrinking
+// while its pixels are being read can leave it partly overwritten.
+void LoadBmpFile(const std::string& path, TBitmap& picture);
+
+// Encodes a picture as a BMP file: 14-byte file header, 40-byte info header,
+// bottom-up rows padded to 4 bytes. bitsPerPixel is 32 (fourth byte 0), 24,
+// or 8 (a 256-entry colour table of the picture's distinct colours; more than
+// 256 colours throw std::invalid_argument). An empty bitmap gives 0 bytes.
+std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture, int bitsPerPixel = 32);
+
+// Writes EncodeBmp's bytes to `path` without ever leaving a half-written file
+// there: a new file is written beside the target, flushed to disk and renamed
+// over it. An existing target keeps its permission bits; a symbolic link is
+// followed and the file it names is replaced. A target that exists but may
+// not be written is refused, as opening it for writing would be.
+// On failure the temporary file is removed and the old target is untouched.
+void SaveBmpFile(const std::string& path, const TBitmap& picture, int bitsPerPixel = 32);
