@@ -38,7 +38,19 @@ add_custom_target(regenerate_about_picture
   VERBATIM)
 
 # Desktop integration: menu entry and a 32 x 32 icon made from the XPM.
-configure_file(${TALVEN_RES_DIR}/talven.desktop.in ${TALVEN_RES_OUT}/talven.desktop @ONLY)
+# Exec names the program file as the build names it: the target `talven`,
+# defined after this file, may set an OUTPUT_NAME. So configure at the end.
+function(talven_configure_desktop_entry)
+  set(TALVEN_DESKTOP_EXEC talven)
+  if(TARGET talven)
+    get_target_property(output_name talven OUTPUT_NAME)
+    if(output_name)
+      set(TALVEN_DESKTOP_EXEC ${output_name})
+    endif()
+  endif()
+  configure_file(${TALVEN_RES_DIR}/talven.desktop.in ${TALVEN_RES_OUT}/talven.desktop @ONLY)
+endfunction()
+cmake_language(DEFER CALL talven_configure_desktop_entry)
 add_executable(talven_xpm_to_png ${TALVEN_RES_DIR}/xpm_to_png.cpp)
 target_link_libraries(talven_xpm_to_png PRIVATE Qt6::Gui)
 add_custom_command(
