@@ -1,7 +1,151 @@
-#include "app/main_form.h"
+// Rectangle selection: the mode switch, the rubber-band frame that the
+// pointer handlers hand each movement and the release to, and select all.
+//
+// The frames are drawn straight into the paper. How they come off again:
+// - Frames of the drag and release steps are counted in SelFrameCount, and
+//   while the mode is on and the count is above 0 the undo snapshot is the
+//   paper without them: the press that starts a selection takes it, and the
+//   drag step draws it back before every new frame. Two things would break
+//   that and are dealt with when the mode is entered: a count left over from
+//   a mode that New or Open cut short (New whitened those frames away, so the
+//   count drops to 0), and a tail still running, whose movements reach the
+//   drag step with no press before them (the snapshot is taken then).
+// - Select all draws its frame with no snapshot, in the mode or not, so it
+//   keeps what lay under its hatch pixels instead; wiping gives those back
+//   wherever the paper still shows the frame's black.
+#include <QObject>
+#include <map>
+#include <utility>
 
-void TMainForm::SpeedButton8Click() {}
-void TMainForm::N6Click() {}
-void TMainForm::SelectionDragStep(int, int) {}
-void TMainForm::SelectionReleaseStep(int, int) {}
-void TMainForm::SelectionReset() {}
+#include "app/main_form.h"
+#include "selection/selection_frames.h"
+
+namespace {
+
+// What lay under the hatch pixels of select all's frame, by position. It
+// lives as a child of the main window, so each window has its own.
+struct TSelectAllFrameRecord : QObject {
+  using QObject::QObject;
+  std::map<std::pair<int, int>, std::uint32_t> under;
+};
+
+TSelectAllFrameRecord& SelectAllFrameOf(TMainForm& form) {
+  static const QString kName = QStringLiteral("SelectAllFrameRecord");
+  if (auto* found = form.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+    return *static_cast<TSelectAllFrameRecord*>(found);
+  auto* record = new TSelectAllFrameRecord(&form);
+  record->setObjectName(kName);
+  return *record;
+}
+
+// Keeps the pixels that a hatched frame along the edges of the paper is
+// about to paint. Positions already kept lie under an earlier such frame.
+void RememberUnderEdgeFrame(TMainForm& form, const TBitmap& paper) {
+  auto& under = SelectAllFrameOf(form).under;
+  const int w = paper.Width(), h = paper.Height();
+  auto keep = [&](int x, int y) {
+    if (OnDiagCross(x, y)) under.try_emplace({x, y}, paper.Pixel(x, y));
+  };
+  for (int x = 0; x < w; ++x) keep(x, 0), keep(x, h - 1);
+  for (int y = 0; y < h; ++y) keep(0, y), keep(w - 1, y);
+}
+
+void RestoreUnderEdgeFrame(TMainForm& form) {
+  auto& under = SelectAllFrameOf(form).under;
+  if (under.empty()) return;
+  TBitmap& paper = form.Hanshi->Picture();
+  for (const auto& [at, pixel] : under) {
+    const auto [x, y] = at;
+    if (x < paper.Width() && y < paper.Height() && paper.Pixel(x, y) == ToPixel(clBlack))
+      paper.MutableRow(y)[x] = pixel;
+  }
+  under.clear();
+  form.Hanshi->update();  // written past the canvas: repaint the whole paper
+}
+
+}  // namespace
+
+void WipeSelectionFrames(TMainForm& form) {
+  if (form.SelectMode && form.SelFrameCount > 0) form.Hanshi->Canvas().Draw(0, 0, *form.UndoBitmap);
+  RestoreUnderEdgeFrame(form);
+  form.SelFrameCount = 0;
+}
+
+void ForgetSelectAllFrameWithin(TMainForm& form, int width, int height) {
+  std::erase_if(SelectAllFrameOf(form).under, [&](const auto& entry) {
+    return entry.first.first < width && entry.first.second < height;
+  });
+}
+
+namespace {
+
+// The rectangle between the anchor (LastX, LastY) and the pointer.
+void NormaliseSelection(TMainForm& f, int X, int Y) {
+  if (X < f.LastX)
+    f.SelLeft = X, f.SelRight = f.LastX;
+  else
+    f.SelLeft = f.LastX, f.SelRight = X;
+  if (Y < f.LastY)
+    f.SelTop = Y, f.SelBottom = f.LastY;
+  else
+    f.SelTop = f.LastY, f.SelBottom = Y;
+}
+
+// A one-pixel border along the rectangle in the black diagonal-cross hatch.
+void DrawSelectionFrame(TMainForm& f) {
+  TCanvas& canvas = f.Hanshi->Canvas();
+  canvas.Brush.Style = bsDiagCross;
+  canvas.Brush.Color = clBlack;
+  canvas.FrameRect({f.SelLeft, f.SelTop, f.SelRight, f.SelBottom});
+}
+
+}  // namespace
+
+void TMainForm::SpeedButton8Click() {
+  if (!SelectMode) {
+    SpeedButton8->AllowAllUp = false;
+    SpeedButton8->SetDown(true);
+    StatusBar1->SetPanelText(2, QStringLiteral("矩形選択"));
+    SelectMode = true;
+    Hanshi->SetCursorNumber(TScreenCursors::crDefault);
+    SelFrameCount = 0;  // frames counted before a New or Open are gone
+    if (StrokeState != 0) *UndoBitmap = Hanshi->Picture();  // a tail: drag steps without a press
+  } else {
+    WipeSelectionFrames(*this);
+    SelectionReset();
+  }
+}
+
+void TMainForm::SelectionDragStep(int X, int Y) {
+  TCanvas& canvas = Hanshi->Canvas();
+  canvas.Draw(0, 0, *UndoBitmap);  // wipes the previous frame
+  NormaliseSelection(*this, X, Y);
+  ++SelFrameCount;
+  DrawSelectionFrame(*this);
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clWhite;
+}
+
+void TMainForm::SelectionReleaseStep(int X, int Y) {
+  NormaliseSelection(*this, X, Y);
+  ++SelFrameCount;
+  DrawSelectionFrame(*this);
+  Hanshi->Canvas().Brush.Color = clWhite;
+}
+
+void TMainForm::SelectionReset() {
+  SpeedButton8->AllowAllUp = true;
+  SpeedButton8->SetDown(false);
+  StatusBar1->SetPanelText(2, QString());
+  SelectMode = false;
+  Hanshi->SetCursorNumber(crBrush);
+  SelFrameCount = 0;
+  SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;
+}
+
+void TMainForm::N6Click() {
+  const TBitmap& paper = Hanshi->Picture();
+  SelLeft = 0, SelTop = 0, SelRight = paper.Width(), SelBottom = paper.Height();
+  RememberUnderEdgeFrame(*this, paper);
+  DrawSelectionFrame(*this);
+}

@@ -1,0 +1,19 @@
+// The system clipboard as Copy, Cut and Paste use it: one picture in, one
+// picture out, through Qt's clipboard (the X11 clipboard on a desktop, an
+// in-process one on the offscreen platform).
+#pragma once
+
+#include "drawing/bitmap.h"
+
+// Replaces the clipboard's content by a copy of the bitmap. Other programs
+// can then paste it in whatever image formats Qt offers (image/png, ...).
+void PutClipboardImage(const TBitmap& bitmap);
+
+// True when the clipboard offers a picture: Qt's own image data or any
+// "image/..." format.
+bool ClipboardOffersImage();
+
+// The clipboard's picture as an opaque 32-bit bitmap. Throws
+// std::runtime_error("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです") when the clipboard claims a
+// picture but yields none that can be decoded.
+TBitmap ReadClipboardImage();

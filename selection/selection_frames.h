@@ -1,0 +1,16 @@
+// Removing the selection frames from the paper, shared by the selection
+// commands and the clipboard commands.
+#pragma once
+
+class TMainForm;
+
+// Takes every selection frame off the paper and nothing else: the frames of
+// the drag and release steps (by drawing the undo snapshot back, which is the
+// paper without them while they are counted in selection mode) and the frame
+// of select all (by giving back the pixels that lay under it). Afterwards no
+// frame is counted.
+void WipeSelectionFrames(TMainForm& form);
+
+// The paper within width x height from its top-left corner was replaced as a
+// whole (Undo drew the snapshot back): select all's frame is gone there.
+void ForgetSelectAllFrameWithin(TMainForm& form, int width, int height);
