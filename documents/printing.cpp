@@ -1,4 +1,184 @@
-#include "app/main_form.h"
+// Print and Printer set-up. Print first sends the paper through a temporary
+// BMP file and back, so that the paper becomes the picture read from that
+// file (with a fresh canvas); then the print dialog, then one page with the
+// paper unscaled at the top-left corner of the printable area.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-void TMainForm::FilePrint() {}
-void TMainForm::FilePrintSetup() {}
+#include <QImage>
+#include <QPainter>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/main_form.h"
+#include "documents/bmp_format.h"
+#include "documents/print_dialogs.h"
+
+namespace {
+
+std::optional<unsigned> next_number_for_testing;
+
+// The temporary directory, with its trailing separator.
+std::string TempDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = dir && *dir ? dir : "/tmp";
+  if (path.back() != '/') path += '/';
+  return path;
+}
+
+// Where the search for a free name starts: 1..0xFFFF, not guessable.
+unsigned FirstNumber() {
+  if (next_number_for_testing) return std::exchange(next_number_for_testing, std::nullopt).value();
+  std::random_device random;
+  return random() % 0xFFFF + 1;
+}
+
+// A file this command created. The guard closes it and removes it, but only
+// while its name still leads to this very file: never a file or link that
+// someone else has put under the name since.
+class TOwnedFile {
+ public:
+  TOwnedFile() = default;
+  TOwnedFile(const TOwnedFile&) = delete;
+  TOwnedFile& operator=(const TOwnedFile&) = delete;
+  ~TOwnedFile() { Remove(); }
+
+  // Creates `path`, empty, only if nothing (not even a dangling link) has
+  // that name. Returns 0 or the errno (EEXIST: the name is taken).
+  int Create(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      return error;
+    }
+    path_ = path;
+    fd_ = fd;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    return 0;
+  }
+
+  void Remove() {
+    if (fd_ < 0) return;
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
+      ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  int Fd() const { return fd_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+// The name holder "~TV<hex>.TMP" and the picture copy "~TV<hex>.BMP" beside
+// it in the temporary directory. A number is used only when both names are
+// free; if the picture copy's name is taken, our name holder goes and the
+// next number is tried. Both files are gone when this object is.
+class TPrintTempFiles {
+ public:
+  TPrintTempFiles() {
+    const std::string dir = TempDirectory();
+    unsigned number = FirstNumber();
+    std::string stem;
+    for (unsigned tried = 0; tried < 0xFFFF; ++tried, number = number % 0xFFFF + 1) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%X", number);
+      stem = dir + "~TV" + hex;
+      int error = holder_.Create(stem + ".TMP");
+      if (error == EEXIST) continue;
+      if (error == 0) {
+        error = picture_.Create(stem + ".BMP");
+        if (error == 0) return;
+        holder_.Remove();
+        if (error == EEXIST) continue;
+      }
+      break;
+    }
+    throw std::runtime_error("ﾌｧｲﾙ " + stem + ".BMP を作成できません");
+  }
+
+  // Writes the picture into the picture copy and reads it back from there.
+  TBitmap WriteAndReadBack(const TBitmap& picture) {
+    const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(picture_.Fd(), bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw std::runtime_error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+      done += std::size_t(n);
+    }
+    struct stat st;
+    if (::fstat(picture_.Fd(), &st) != 0) throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
+    std::vector<std::uint8_t> file(std::size_t(st.st_size));
+    for (std::size_t done = 0; done < file.size();) {
+      const ssize_t n = ::pread(picture_.Fd(), file.data() + done, file.size() - done, off_t(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
+      done += std::size_t(n);
+    }
+    return DecodeBmp(file.data(), file.size());
+  }
+
+  // The picture copy first, then the name holder.
+  ~TPrintTempFiles() { picture_.Remove(); }
+
+ private:
+  TOwnedFile holder_;
+  TOwnedFile picture_;
+};
+
+// The paper on the page: pixel for pixel from the printable area's top-left
+// corner, cut off at the area's right and bottom edges.
+void DrawPaper(QPainter& page, const TBitmap& paper) {
+  if (paper.Empty()) return;
+  const QImage view(reinterpret_cast<const uchar*>(paper.Pixels()), paper.Width(), paper.Height(),
+                    paper.Width() * 4, QImage::Format_RGB32);
+  page.setClipRect(QRect(0, 0, page.device()->width(), page.device()->height()));
+  page.drawImage(QPoint(0, 0), view);
+}
+
+// Ends a document left open by a failure while drawing the page.
+struct TOpenDocumentGuard {
+  ~TOpenDocumentGuard() {
+    if (Printer().Printing()) Printer().Abort();
+  }
+};
+
+}  // namespace
+
+void SetNextPrintTempNumberForTesting(unsigned number) {
+  next_number_for_testing = number;
+}
+
+void TMainForm::FilePrint() {
+  {
+    TPrintTempFiles temp;
+    Hanshi->SetPicture(temp.WriteAndReadBack(Hanshi->Picture()));
+  }
+  if (!PrintDialog) PrintDialog = new TPrintDialog(this);
+  if (!PrintDialog->Execute()) return;
+  QPainter& page = Printer().BeginDoc();
+  const TOpenDocumentGuard guard;
+  DrawPaper(page, Hanshi->Picture());
+  Printer().EndDoc();
+}
+
+void TMainForm::FilePrintSetup() {
+  if (!PrintSetupDialog) PrintSetupDialog = new TPrinterSetupDialog(this);
+  PrintSetupDialog->Execute();
+}
