@@ -1,0 +1,229 @@
+# Shared helpers of the end-to-end tests: a private X server, the real
+# program started from a temporary copy, and pointer, keyboard and screen
+# helpers built on xdotool and ImageMagick. Source it from a test script:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$@"          # arguments: BUILD_DIR (holds TALVEN, talven-replay)
+#
+# Variables set:
+#   BUILD_DIR   build directory given to e2e_init (or $TALVEN_BUILD_DIR)
+#   TALVEN_BIN, REPLAY_BIN   the built program and replay tool
+#   WORK        a fresh temp dir, removed on exit (kept if E2E_KEEP=1)
+#   APP_DIR     $WORK/app: where the program's copy runs (TALVEN.ini lands here)
+#   DISPLAY     the private Xvfb display, once start_xvfb ran
+#   APP_PID, APP_WIN   process and X window of the running program
+#
+# Functions:
+#   start_xvfb                 start Xvfb (1280x1024x24, no TCP) on a free
+#                              display, wait until it answers; killed on exit
+#   start_app                  copy TALVEN into $APP_DIR, run it there, wait
+#                              for its main window (name starting "TALVEN")
+#   window_geometry [WIN]      print "X Y WIDTH HEIGHT" of the window (no
+#                              window manager runs, so this is the outer frame)
+#   paper_origin               print "X Y" of the paper's top-left pixel on the
+#                              screen and set PAPER_X PAPER_Y MENU_HEIGHT
+#                              PAPER_W PAPER_H (visible part of the paper)
+#   pointer_move X Y           move the pointer (screen coordinates), wait until
+#                              the server has it, pause briefly
+#   pointer_down / pointer_up [BUTTON]   press / release (default button 1)
+#   click X Y [BUTTON]         move, press, release
+#   drag X1 Y1 X2 Y2 STEPS     press at X1,Y1, STEPS moves to X2,Y2, release
+#   key KEYS...                type key combinations (xdotool names) into the
+#                              focused program window
+#   screenshot X Y W H OUT     screen region to a PNG, once the screen is still
+#   close_app                  File > Exit via the keyboard (Alt+F, X)
+#   wait_app_exit [SECONDS]    wait for the program to end; fail if it doesn't
+#   images_equal A B [W H]     pixel-exact comparison of two image files (any
+#                              format ImageMagick reads), optionally of their
+#                              top-left W x H only; prints the first difference
+#   fail MESSAGE / pass MESSAGE   report and exit 1 / report
+#
+# Every helper fails the test (exit 1) on error; the scripts run with
+# `set -euo pipefail`.
+set -euo pipefail
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+PAUSE=${E2E_PAUSE:-0.02}
+XVFB_PID=""
+APP_PID=""
+APP_WIN=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+pass() { echo "ok: $*"; }
+
+e2e_cleanup() {
+  local status=$?
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  if [ "${E2E_KEEP:-0}" = 1 ]; then
+    echo "work dir kept: $WORK" >&2
+  elif [ -n "${WORK:-}" ]; then
+    rm -rf "$WORK"
+  fi
+  exit "$status"
+}
+
+e2e_init() {
+  BUILD_DIR=${1:-${TALVEN_BUILD_DIR:-}}
+  [ -n "$BUILD_DIR" ] || fail "usage: $0 BUILD_DIR"
+  BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
+  TALVEN_BIN=$BUILD_DIR/TALVEN
+  REPLAY_BIN=$BUILD_DIR/talven-replay
+  [ -x "$TALVEN_BIN" ] || fail "no program at $TALVEN_BIN"
+  for tool in Xvfb xdotool xdpyinfo import convert python3; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/setup.sh)"
+  done
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/talven-e2e.XXXXXX")
+  APP_DIR=$WORK/app
+  mkdir -p "$APP_DIR"
+  trap e2e_cleanup EXIT
+  trap 'exit 130' INT TERM
+}
+
+start_xvfb() {
+  # Xvfb picks a free display itself and writes its number to the fd.
+  local fifo=$WORK/displayfd
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  local number=""
+  read -r -t 20 number <"$fifo" || true
+  [ -n "$number" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=:$number
+  unset WAYLAND_DISPLAY
+  local i
+  for i in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xvfb on $DISPLAY does not answer"
+}
+
+start_app() {
+  [ -n "${DISPLAY:-}" ] || fail "start_xvfb first"
+  cp "$TALVEN_BIN" "$APP_DIR/TALVEN"
+  (cd "$APP_DIR" && exec env QT_QPA_PLATFORM=xcb ./TALVEN >"$WORK/app.log" 2>&1) &
+  APP_PID=$!
+  APP_WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^TALVEN' | head -n1) ||
+    fail "the program's window did not appear: $(cat "$WORK/app.log")"
+  [ -n "$APP_WIN" ] || fail "the program's window did not appear"
+  # No window manager gives focus; the keyboard helpers need it.
+  xdotool windowfocus --sync "$APP_WIN"
+  wait_still
+}
+
+window_geometry() {
+  local win=${1:-$APP_WIN}
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# The paper is the first run of rows below the menu and tool bar that are
+# white across the whole window width: the tool bar's controls and bevel
+# keep its rows from being all white.
+paper_origin() {
+  local x y w h shot=$WORK/window.png
+  read -r x y w h < <(window_geometry)
+  screenshot "$x" "$y" "$w" "$h" "$shot"
+  local top
+  top=$(python3 "$E2E_DIR/image_tool.py" white-rows "$shot" 100) || fail "no paper found in the window"
+  MENU_HEIGHT=$((top - 33))
+  ((MENU_HEIGHT >= 10 && MENU_HEIGHT <= 60)) || fail "implausible menu bar height $MENU_HEIGHT"
+  PAPER_X=$x
+  PAPER_Y=$((y + top))
+  PAPER_W=$w
+  PAPER_H=$((h - top - 21))
+  echo "$PAPER_X $PAPER_Y"
+}
+
+pointer_move() {
+  xdotool mousemove --sync "$1" "$2"
+  sleep "$PAUSE"
+}
+
+pointer_down() {
+  xdotool mousedown "${1:-1}"
+  sleep "$PAUSE"
+}
+
+pointer_up() {
+  xdotool mouseup "${1:-1}"
+  sleep "$PAUSE"
+}
+
+click() {
+  pointer_move "$1" "$2"
+  pointer_down "${3:-1}"
+  pointer_up "${3:-1}"
+}
+
+drag() {
+  local x1=$1 y1=$2 x2=$3 y2=$4 steps=$5 i
+  pointer_move "$x1" "$y1"
+  pointer_down
+  for i in $(seq "$steps"); do
+    pointer_move $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+  done
+  pointer_up
+}
+
+key() {
+  xdotool windowfocus --sync "$APP_WIN" 2>/dev/null || true
+  local k
+  for k in "$@"; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.15
+  done
+}
+
+# Waits until two screen grabs in a row are identical (the program has
+# painted everything it was sent).
+wait_still() {
+  local a=$WORK/still-a.xwd b=$WORK/still-b.xwd i
+  xwd -root -silent >"$a"
+  for i in $(seq 50); do
+    sleep 0.1
+    xwd -root -silent >"$b"
+    cmp -s "$a" "$b" && return 0
+    mv "$b" "$a"
+  done
+  fail "the screen does not settle"
+}
+
+screenshot() {
+  local x=$1 y=$2 w=$3 h=$4 out=$5
+  wait_still
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out" || fail "screenshot failed"
+}
+
+close_app() {
+  key alt+f x
+}
+
+wait_app_exit() {
+  local seconds=${1:-10} i
+  for i in $(seq $((seconds * 10))); do
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+      wait "$APP_PID" 2>/dev/null || true
+      APP_PID=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end within $seconds s"
+}
+
+images_equal() {
+  python3 "$E2E_DIR/image_tool.py" equal "$@"
+}
