@@ -31,9 +31,13 @@ void ShowErrorBox(const QString& message) {
   box.exec();
 }
 
-void SetErrorSink(std::function<void(const QString&)> sink) { Sink() = std::move(sink); }
+void SetErrorSink(std::function<void(const QString&)> sink) {
+  Sink() = std::move(sink);
+}
 
-void SetAfterHandler(std::function<void()> hook) { AfterHandler() = std::move(hook); }
+void SetAfterHandler(std::function<void()> hook) {
+  AfterHandler() = std::move(hook);
+}
 
 void RunHandler(const std::function<void()>& handler) {
   try {

@@ -1,3 +1,7 @@
 #include "app/brush_cursor.h"
 
-std::optional<QCursor> LoadBrushCursor() { return std::nullopt; }
+#include "resources/program_resources.h"
+
+std::optional<QCursor> LoadBrushCursor() {
+  return BrushCursor();
+}

@@ -31,7 +31,9 @@ constexpr TCommand kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommand> CommandTable() { return kCommands; }
+std::span<const TCommand> CommandTable() {
+  return kCommands;
+}
 
 const TCommand* FindCommand(std::string_view name) {
   for (const TCommand& command : kCommands)
@@ -41,7 +43,8 @@ const TCommand* FindCommand(std::string_view name) {
 
 void TMainForm::BindCommands() {
   auto bind = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
-    QObject::connect(sender, signal, this, [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+    QObject::connect(sender, signal, this,
+                     [this, handler] { RunHandler([&] { (this->*handler)(); }); });
   };
   bind(FileNewItem, &QAction::triggered, &TMainForm::FileNew);
   bind(FileOpenItem, &QAction::triggered, &TMainForm::FileOpen);

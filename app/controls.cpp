@@ -24,7 +24,9 @@ void TSpeedButton::SetDown(bool down) {
   setChecked(down_);
 }
 
-void TSpeedButton::SetHint(const QString& hint) { setToolTip(hint.section('|', 0, 0)); }
+void TSpeedButton::SetHint(const QString& hint) {
+  setToolTip(hint.section('|', 0, 0));
+}
 
 // Runs on a click, before the click handler: grouped buttons go down, and up
 // again only when AllowAllUp lets them; ungrouped buttons never stay down.
@@ -47,8 +49,12 @@ TStatusBar::TStatusBar(QWidget* parent, std::initializer_list<int> panelWidths)
   grip_ = new QSizeGrip(this);
 }
 
-void TStatusBar::SetPanelText(int index, const QString& text) { panels_.at(index)->setText(text); }
-QString TStatusBar::PanelText(int index) const { return panels_.at(index)->text(); }
+void TStatusBar::SetPanelText(int index, const QString& text) {
+  panels_.at(index)->setText(text);
+}
+QString TStatusBar::PanelText(int index) const {
+  return panels_.at(index)->text();
+}
 
 void TStatusBar::resizeEvent(QResizeEvent*) {
   int x = 0;
@@ -71,8 +77,12 @@ std::map<int, QCursor>& CursorTable() {
 }
 }  // namespace
 
-void TScreenCursors::Set(int number, const QCursor& cursor) { CursorTable()[number] = cursor; }
-bool TScreenCursors::Has(int number) { return CursorTable().count(number) != 0; }
+void TScreenCursors::Set(int number, const QCursor& cursor) {
+  CursorTable()[number] = cursor;
+}
+bool TScreenCursors::Has(int number) {
+  return CursorTable().count(number) != 0;
+}
 QCursor TScreenCursors::Get(int number) {
   auto it = CursorTable().find(number);
   return it == CursorTable().end() ? QCursor(Qt::ArrowCursor) : it->second;
@@ -95,7 +105,9 @@ TCanvas& THanshi::Canvas() {
   return *canvas_;
 }
 
-TBitmap& THanshi::Picture() { return Canvas().Bitmap(); }
+TBitmap& THanshi::Picture() {
+  return Canvas().Bitmap();
+}
 
 void THanshi::SetPicture(TBitmap bitmap) {
   auto picture = std::make_unique<TBitmap>(std::move(bitmap));
@@ -121,8 +133,8 @@ void THanshi::paintEvent(QPaintEvent* event) {
   if (picture_ && !picture_->Empty()) {
     // A view over the paper's own pixels: no copy, no conversion.
     const TBitmap& paper = *picture_;
-    const QImage view(reinterpret_cast<const uchar*>(paper.Pixels()), paper.Width(),
-                      paper.Height(), paper.Width() * 4, QImage::Format_RGB32);
+    const QImage view(reinterpret_cast<const uchar*>(paper.Pixels()), paper.Width(), paper.Height(),
+                      paper.Width() * 4, QImage::Format_RGB32);
     const QRect shown = area.intersected(view.rect());
     if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), view, shown);
     // Outside the paper (never the case once it follows the window): blank.
@@ -136,14 +148,19 @@ void THanshi::paintEvent(QPaintEvent* event) {
 namespace {
 TMouseButton ButtonOf(const QMouseEvent* e) {
   switch (e->button()) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
+    case Qt::RightButton:
+      return mbRight;
+    case Qt::MiddleButton:
+      return mbMiddle;
+    default:
+      return mbLeft;
   }
 }
 // Pointer position in paper pixels; fractional positions fall to the pixel
 // they lie in.
-int Coord(double v) { return static_cast<int>(std::floor(v)); }
+int Coord(double v) {
+  return static_cast<int>(std::floor(v));
+}
 }  // namespace
 
 void THanshi::mousePressEvent(QMouseEvent* e) {
@@ -152,7 +169,9 @@ void THanshi::mousePressEvent(QMouseEvent* e) {
   if (OnMouseDown) RunHandler([&] { OnMouseDown(button, x, y); });
 }
 
-void THanshi::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+void THanshi::mouseDoubleClickEvent(QMouseEvent* e) {
+  mousePressEvent(e);
+}
 
 void THanshi::mouseMoveEvent(QMouseEvent* e) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());

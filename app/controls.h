@@ -73,8 +73,8 @@ class THanshi : public QWidget {
   std::function<void(TMouseButton, int, int)> OnMouseUp;
 
   bool HasPicture() const { return picture_ != nullptr; }
-  TCanvas& Canvas();                // creates the paper on first use
-  TBitmap& Picture();               // the paper bitmap (Canvas() first)
+  TCanvas& Canvas();   // creates the paper on first use
+  TBitmap& Picture();  // the paper bitmap (Canvas() first)
   // Installs a new paper bitmap with a fresh canvas (initial pen and brush).
   void SetPicture(TBitmap bitmap);
   // Queues a repaint of what the canvas changed since the last call.

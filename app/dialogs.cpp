@@ -16,10 +16,18 @@ ScriptState& Script() {
 }
 }  // namespace
 
-void TDialogScript::SetActive(bool active) { Script().active = active; }
-bool TDialogScript::Active() { return Script().active; }
-void TDialogScript::Push(std::optional<QString> answer) { Script().answers.push_back(answer); }
-void TDialogScript::Clear() { Script().answers.clear(); }
+void TDialogScript::SetActive(bool active) {
+  Script().active = active;
+}
+bool TDialogScript::Active() {
+  return Script().active;
+}
+void TDialogScript::Push(std::optional<QString> answer) {
+  Script().answers.push_back(answer);
+}
+void TDialogScript::Clear() {
+  Script().answers.clear();
+}
 std::optional<QString> TDialogScript::Pop() {
   if (Script().answers.empty()) return std::nullopt;
   auto answer = Script().answers.front();
@@ -34,8 +42,7 @@ QString ToQtFilter(const QString& filter) {
     // Patterns match without regard to case, as users of these files expect.
     QString label = parts[i];
     const QString pattern = parts[i + 1];
-    if (pattern != pattern.toLower())
-      label.replace(pattern, pattern + " " + pattern.toLower());
+    if (pattern != pattern.toLower()) label.replace(pattern, pattern + " " + pattern.toLower());
     entries << label;
   }
   return entries.join(";;");

@@ -48,7 +48,9 @@ void TMainForm::FormResize() {
   Hanshi->Canvas().Resize(ClientWidth(), ClientHeight());
 }
 
-void TMainForm::FileExit() { close(); }
+void TMainForm::FileExit() {
+  close();
+}
 
 void TMainForm::InstallBrushCursor() {
   if (auto cursor = LoadBrushCursor()) TScreenCursors::Set(crBrush, *cursor);
@@ -56,8 +58,12 @@ void TMainForm::InstallBrushCursor() {
 
 // --- client area and outer placement ---------------------------------------
 
-int TMainForm::ClientWidth() const { return client_->width(); }
-int TMainForm::ClientHeight() const { return client_->height(); }
+int TMainForm::ClientWidth() const {
+  return client_->width();
+}
+int TMainForm::ClientHeight() const {
+  return client_->height();
+}
 
 void TMainForm::ClientAreaResized() {
   LayoutClientArea();
@@ -76,15 +82,29 @@ void TMainForm::SetClientSize(int width, int height) {
 }
 
 // The window manager's frame around the window, if any.
-QSize TMainForm::FrameExtra() const { return frameGeometry().size() - geometry().size(); }
+QSize TMainForm::FrameExtra() const {
+  return frameGeometry().size() - geometry().size();
+}
 
-int TMainForm::Left() const { return frameGeometry().x(); }
-int TMainForm::Top() const { return frameGeometry().y(); }
-int TMainForm::Width() const { return frameGeometry().width(); }
-int TMainForm::Height() const { return frameGeometry().height(); }
+int TMainForm::Left() const {
+  return frameGeometry().x();
+}
+int TMainForm::Top() const {
+  return frameGeometry().y();
+}
+int TMainForm::Width() const {
+  return frameGeometry().width();
+}
+int TMainForm::Height() const {
+  return frameGeometry().height();
+}
 
-void TMainForm::SetLeft(int left) { move(left, Top()); }
-void TMainForm::SetTop(int top) { move(Left(), top); }
+void TMainForm::SetLeft(int left) {
+  move(left, Top());
+}
+void TMainForm::SetTop(int top) {
+  move(Left(), top);
+}
 
 void TMainForm::SetWidth(int width) {
   resize(std::max(width - FrameExtra().width(), 1), height());

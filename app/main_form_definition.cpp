@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/main_form.h"
+#include "resources/program_resources.h"
 
 namespace {
 
@@ -35,8 +36,12 @@ QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortc
   return item;
 }
 
-TSpeedButton* AddSpeedButton(QWidget* bar, int x, int width, const QString& hint) {
+TSpeedButton* AddSpeedButton(QWidget* bar, int number, int x, int width, const QString& hint) {
   auto* button = new TSpeedButton(bar);
+  QIcon glyph;
+  glyph.addPixmap(ToolGlyph(number), QIcon::Normal);
+  glyph.addPixmap(ToolGlyph(number, true), QIcon::Disabled);
+  button->setIcon(glyph);
   button->setGeometry(x, 6, width, 20);
   button->setIconSize(QSize(20, 20));
   button->AllowAllUp = true;
@@ -64,6 +69,7 @@ class TClientArea : public QWidget {
 void TMainForm::CreateComponents() {
   setWindowTitle(QStringLiteral("TALVEN　Ver 1.4"));
   setFont(WindowFont());
+  setWindowIcon(MainIcon());
 
   client_ = new TClientArea(this);
   setCentralWidget(client_);
@@ -98,18 +104,18 @@ void TMainForm::CreateToolBar() {
   bar->setGeometry(0, 0, 561, kToolBarHeight);
   SpeedBar = bar;
 
-  SpeedButton1 = AddSpeedButton(bar, 8, 25, QStringLiteral("新規作成"));
-  SpeedButton2 = AddSpeedButton(bar, 33, 25, QStringLiteral("開く|"));
-  SpeedButton3 = AddSpeedButton(bar, 58, 25, QStringLiteral("上書き保存|"));
-  SpeedButton4 = AddSpeedButton(bar, 87, 25, QStringLiteral("印刷|"));
-  SpeedButton8 = AddSpeedButton(bar, 124, 25, QStringLiteral("矩形選択開始"));
+  SpeedButton1 = AddSpeedButton(bar, 1, 8, 25, QStringLiteral("新規作成"));
+  SpeedButton2 = AddSpeedButton(bar, 2, 33, 25, QStringLiteral("開く|"));
+  SpeedButton3 = AddSpeedButton(bar, 3, 58, 25, QStringLiteral("上書き保存|"));
+  SpeedButton4 = AddSpeedButton(bar, 4, 87, 25, QStringLiteral("印刷|"));
+  SpeedButton8 = AddSpeedButton(bar, 8, 124, 25, QStringLiteral("矩形選択開始"));
   SpeedButton8->GroupIndex = 1;
   SpeedButton8->AllowAllUp = false;
   SpeedButton8->setIconSize(QSize(16, 16));
-  SpeedButton5 = AddSpeedButton(bar, 160, 25, QStringLiteral("ｺﾋﾟｰ|"));
-  SpeedButton6 = AddSpeedButton(bar, 185, 25, QStringLiteral("切り取り|"));
-  SpeedButton7 = AddSpeedButton(bar, 210, 25, QStringLiteral("貼り付け|"));
-  SpeedButton9 = AddSpeedButton(bar, 240, 24, QString());
+  SpeedButton5 = AddSpeedButton(bar, 5, 160, 25, QStringLiteral("ｺﾋﾟｰ|"));
+  SpeedButton6 = AddSpeedButton(bar, 6, 185, 25, QStringLiteral("切り取り|"));
+  SpeedButton7 = AddSpeedButton(bar, 7, 210, 25, QStringLiteral("貼り付け|"));
+  SpeedButton9 = AddSpeedButton(bar, 9, 240, 24, QString());
 
   ComboBox1 = new QComboBox(bar);
   ComboBox1->setEditable(true);

@@ -15,4 +15,6 @@ QString ProgramDir() {
   return dir;
 }
 
-void OverrideProgramDirForTesting(const QString& dir) { Override() = dir; }
+void OverrideProgramDirForTesting(const QString& dir) {
+  Override() = dir;
+}

@@ -41,7 +41,8 @@ void RunLine(TMainForm& form, const QString& line) {
   const QString rest = line.section(' ', 1, -1, QString::SectionSkipEmpty).trimmed();
   const QStringList args = rest.split(' ', Qt::SkipEmptyParts);
   auto expect = [&](int count) {
-    if (args.size() != count) throw ScriptError{command + " takes " + QString::number(count) + " arguments"};
+    if (args.size() != count)
+      throw ScriptError{command + " takes " + QString::number(count) + " arguments"};
   };
   if (command == "size") {
     expect(2);
@@ -64,7 +65,8 @@ void RunLine(TMainForm& form, const QString& line) {
   } else if (const TCommand* handler = FindCommand(command.toStdString())) {
     if (command == "ComboBox1Change" || command == "ComboBox2Change") {
       expect(1);
-      (command == "ComboBox1Change" ? form.ComboBox1 : form.ComboBox2)->setCurrentIndex(ToInt(args[0]));
+      (command == "ComboBox1Change" ? form.ComboBox1 : form.ComboBox2)
+          ->setCurrentIndex(ToInt(args[0]));
     } else if (!rest.isEmpty()) {
       TDialogScript::Push(rest == "cancel" ? std::nullopt : std::optional<QString>(rest));
     }
