@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 TRect UnionRect(const TRect& a, const TRect& b) {
   if (a.IsEmpty()) return b;
@@ -23,6 +24,14 @@ TBitmap::TBitmap(int width, int height, TColor fill) {
   Fill(fill);
 }
 
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+  if (this == &other) return *this;
+  store_ = std::move(other.store_);
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  return *this;
+}
+
 std::uint32_t* TBitmap::MutablePixels() {
   Detach();
   return store_.get();
@@ -30,8 +39,11 @@ std::uint32_t* TBitmap::MutablePixels() {
 
 void TBitmap::Fill(TColor c) {
   if (Empty()) return;
-  std::uint32_t* p = MutablePixels();
-  std::fill_n(p, std::size_t(width_) * height_, ToPixel(c));
+  const std::size_t n = std::size_t(width_) * height_;
+  // A shared store is about to be overwritten entirely: take a fresh one
+  // rather than copying pixels that are replaced at once.
+  if (store_.use_count() > 1) store_ = std::shared_ptr<std::uint32_t[]>(new std::uint32_t[n]);
+  std::fill_n(store_.get(), n, ToPixel(c));
 }
 
 void TBitmap::Detach() {

@@ -55,6 +55,12 @@ class TBitmap {
   // Throws std::length_error beyond kMaxPixels.
   TBitmap(int width, int height, TColor fill = clWhite);
 
+  // Copies share the store; a moved-from bitmap is left empty.
+  TBitmap(const TBitmap&) = default;
+  TBitmap& operator=(const TBitmap&) = default;
+  TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+  TBitmap& operator=(TBitmap&& other) noexcept;
+
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
@@ -76,9 +82,7 @@ class TBitmap {
   void Fill(TColor c);
 
   // True when both bitmaps currently share one pixel store.
-  bool SharesStoreWith(const TBitmap& other) const {
-    return store_ && store_ == other.store_;
-  }
+  bool SharesStoreWith(const TBitmap& other) const { return store_ && store_ == other.store_; }
 
  private:
   void Detach();

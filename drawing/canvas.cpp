@@ -13,35 +13,160 @@ using i64 = std::int64_t;
 // Discs up to this diameter keep a table of row half-widths.
 constexpr int kMaxCachedDisc = 1024;
 
-i64 Clamp(i64 v, i64 lo, i64 hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// floor/ceil for values already clamped into a small range, without a libm
-// call in the per-row loop.
-i64 FloorSmall(double v) {
-  i64 i = static_cast<i64>(v);
-  return i - (v < static_cast<double>(i));
+i64 Clamp(i64 v, i64 lo, i64 hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
 }
-i64 CeilSmall(double v) {
-  i64 i = static_cast<i64>(v);
-  return i + (v > static_cast<double>(i));
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+// floor(sqrt(n)), exact.
+u128 ISqrt(u128 n) {
+  u128 k = n < (u128(1) << 52) ? u128(std::sqrt(double(n)))
+                               : u128(std::sqrt(static_cast<long double>(n)));
+  while (k > 0 && k * k > n) --k;
+  while ((k + 1) * (k + 1) <= n) ++k;
+  return k;
 }
 
 // Largest k with (2k)^2 + (2v)^2 <= w^2: the half-width of row v of a disc of
-// diameter w centred on a pixel.
+// diameter w centred on a pixel; -1 when row v misses the disc.
 int DiscHalfWidth(i64 w, i64 v) {
-  const double rest = double(w) * double(w) / 4.0 - double(v) * double(v);
-  if (rest < 0) return -1;
-  i64 k = static_cast<i64>(std::sqrt(rest));
-  while (k > 0 && 4 * double(k) * double(k) > double(w) * double(w) - 4 * double(v) * double(v))
-    --k;
-  while (4 * double(k + 1) * double(k + 1) <= double(w) * double(w) - 4 * double(v) * double(v))
-    ++k;
-  return static_cast<int>(k);
+  const i128 rest = i128(w) * w - 4 * i128(v) * v;
+  return rest < 0 ? -1 : int(ISqrt(u128(rest) / 4));
 }
+
+template <typename Int>
+Int FloorDiv(Int n, Int d) {  // d > 0
+  const Int q = n / d;
+  return q - ((n % d) < 0);
+}
+
+// What a wide segment needs besides its end points, for dy >= 0. The band is
+// |u dy - v dx| <= w L / 2 in u = x - x0, v = y - y0, L the segment's length;
+// with integer u and v that is |u dy - v dx| <= K for K = floor(w L / 2).
+struct LineGeometry {
+  i64 dx, dy;
+  i128 K;
+  // floor(t) and floor(-t) for t = w dx / (2 L): the row offsets from an end
+  // point at which the outline passes from the arc to the straight edge on
+  // the left and on the right.
+  i64 floorT, floorMinusT;
+  // Every product in the row loop fits 64 bits.
+  bool small;
+
+  static LineGeometry Of(int x0, int y0, int x1, int y1, int width) {
+    LineGeometry g;
+    g.dx = i64(x1) - x0, g.dy = i64(y1) - y0;
+    const u128 ww = u128(i64(width) * width);
+    const u128 adx = u128(g.dx < 0 ? -g.dx : g.dx);
+    const u128 L2 = adx * adx + u128(g.dy) * u128(g.dy);
+    g.K = i128(ISqrt(ww * L2 / 4));
+    i64 k = 0;
+    bool exact = true;
+    if (L2 > 0) {
+      // floor(w |dx| / (2 L)): estimated, then settled with exact products.
+      const u128 target = ww * adx * adx;
+      k = i64(double(width) * double(adx) / (2 * std::sqrt(double(L2))));
+      while (k > 0 && 4 * u128(k) * u128(k) * L2 > target) --k;
+      while (4 * u128(k + 1) * u128(k + 1) * L2 <= target) ++k;
+      exact = 4 * u128(k) * u128(k) * L2 == target;
+    }
+    const i64 ceilAbs = exact ? k : k + 1;
+    g.floorT = g.dx >= 0 ? k : -ceilAbs;
+    g.floorMinusT = g.dx >= 0 ? -ceilAbs : k;
+    if (g.dy == 0) {
+      // Horizontal, x0 <= x1: a straight edge lies on a row when w is even,
+      // so settle that tie: the start arc bounds the left side on every row,
+      // the end arc the right side.
+      g.floorT = width / 2, g.floorMinusT = -(width / 2) - 1;
+    }
+    constexpr i64 kSmallCoord = i64{1} << 29;
+    auto near = [](int c) { return c >= -kSmallCoord && c <= kSmallCoord; };
+    g.small = near(x0) && near(y0) && near(x1) && near(y1) && width <= (1 << 20);
+    return g;
+  }
+};
+
+// The rows [first, last] of one wide segment on the bitmap: per row the first
+// and the last column to paint, already clipped to the bitmap.
+struct SpanRows {
+  i64 first, last, W;
+  int* ends[2];  // left ends, right ends
+
+  void Put(int side, i64 y, i64 x) const {
+    ends[side][y - first] = int(side == 0 ? Clamp(x, 0, W) : Clamp(x, -1, W - 1));
+  }
+
+  // Rows [a, b] of the side given by an arc of the disc centred on (cx, cy):
+  // cx - halfwidth on the left, cx + halfwidth on the right.
+  void Disc(int side, const std::vector<int>* table, int width, i64 cx, i64 cy, i64 a,
+            i64 b) const {
+    const i64 R = width / 2;
+    a = std::max({a, first, cy - R}), b = std::min({b, last, cy + R});
+    const i64 sign = side == 0 ? -1 : 1;
+    if (table) {
+      const int* h = table->data();
+      for (i64 y = a; y <= b; ++y) Put(side, y, cx + sign * h[y >= cy ? y - cy : cy - y]);
+    } else {
+      for (i64 y = a; y <= b; ++y) Put(side, y, cx + sign * DiscHalfWidth(width, y - cy));
+    }
+  }
+
+  // Rows [a, b] of the side given by the straight edge of the band: on the
+  // left u = ceil((v dx - K) / dy), on the right u = floor((v dx + K) / dy),
+  // advanced from row to row by an integer DDA.
+  template <typename Int>
+  void Edge(int side, const LineGeometry& g, i64 x0, i64 y0, i64 a, i64 b) const {
+    a = std::max(a, first), b = std::min(b, last);
+    if (a > b) return;  // also every case with dy == 0
+    const Int dy = g.dy, dx = g.dx;
+    const Int qStep = FloorDiv<Int>(dx, dy), rStep = dx - qStep * dy;
+    const Int n = Int(a - y0) * dx + (side == 0 ? -Int(g.K) : Int(g.K));
+    Int q = FloorDiv<Int>(n, dy), rem = n - q * dy;  // rem in [0, dy)
+    if (side == 0) {
+      // Ceiling: q' = ceil(n / dy), e = q' dy - n in [0, dy).
+      Int e = 0;
+      if (rem != 0) ++q, e = dy - rem;
+      for (i64 y = a; y <= b; ++y) {
+        Put(0, y, Clamp128(x0 + q));
+        q += qStep, e -= rStep;
+        if (e < 0) e += dy, ++q;
+      }
+    } else {
+      for (i64 y = a; y <= b; ++y) {
+        Put(1, y, Clamp128(x0 + q));
+        q += qStep, rem += rStep;
+        if (rem >= dy) rem -= dy, ++q;
+      }
+    }
+  }
+
+  static i64 Clamp128(i128 v) {
+    constexpr i64 big = i64{1} << 40;
+    return v < -big ? -big : (v > big ? big : i64(v));
+  }
+
+  // Paints the spans; returns the rectangle painted.
+  TRect Fill(std::uint32_t* pixels, std::uint32_t pixel) const {
+    i64 minX = W, maxX = -1, minY = last + 1, maxY = -1;
+    for (i64 y = first; y <= last; ++y) {
+      const i64 l = ends[0][y - first], r = ends[1][y - first];
+      if (l > r) continue;
+      std::fill(pixels + y * W + l, pixels + y * W + r + 1, pixel);
+      minX = std::min(minX, l), maxX = std::max(maxX, r);
+      minY = std::min(minY, y), maxY = y;
+    }
+    if (maxY < 0) return {};
+    return {int(minX), int(minY), int(maxX + 1), int(maxY + 1)};
+  }
+};
 
 }  // namespace
 
-void TCanvas::MarkDirty(const TRect& r) { dirty_ = UnionRect(dirty_, r); }
+void TCanvas::MarkDirty(const TRect& r) {
+  dirty_ = UnionRect(dirty_, r);
+}
 
 TRect TCanvas::TakeDirty() {
   TRect r = dirty_;
@@ -126,78 +251,41 @@ void TCanvas::ThinLine(int x0, int y0, int x1, int y1, std::uint32_t pixel) {
     MarkDirty({int(minB), int(minA), int(maxB + 1), int(maxA + 1)});
 }
 
-// A band of width w with round ends: row by row, the span of pixel centres
-// within w/2 of the segment is the union of the two end discs' spans (from a
-// cached half-width table) and the band's span (linear in the row, advanced
-// incrementally).
+// A band of width w with round ends, filled row by row with exact integer
+// arithmetic. With the segment turned so that it runs downwards (dy >= 0), the
+// outline of the shape is, on each side, an arc of the start disc, a straight
+// edge parallel to the segment and an arc of the end disc, and the rows where
+// each piece applies are known in advance. So the left and the right ends of
+// the rows are computed side by side in three tight loops each (disc rows from
+// a half-width table, edge rows by an integer DDA), then the spans are filled.
 void TCanvas::WideLine(int x0, int y0, int x1, int y1, int width, std::uint32_t pixel) {
   const i64 W = bitmap_->Width(), H = bitmap_->Height();
-  if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1);
-  const double r = width / 2.0;
+  if (y1 < y0 || (y1 == y0 && x1 < x0)) std::swap(x0, x1), std::swap(y0, y1);
   const i64 R = width / 2;  // rows a disc reaches above and below its centre
-
   const i64 rowFirst = std::max<i64>(i64(y0) - R, 0);
   const i64 rowLast = std::min<i64>(i64(y1) + R, H - 1);
   if (rowFirst > rowLast) return;
   if (std::max<i64>(x0, x1) + R < 0 || std::min<i64>(x0, x1) - R >= W) return;
 
+  const i64 rows = rowLast - rowFirst + 1;
+  if (span_left_.size() < std::size_t(rows)) span_left_.resize(rows), span_right_.resize(rows);
+  const SpanRows span{rowFirst, rowLast, W, {span_left_.data(), span_right_.data()}};
+
+  const LineGeometry g = LineGeometry::Of(x0, y0, x1, y1, width);
   const std::vector<int>* table = width <= kMaxCachedDisc ? &DiscHalfWidths(width) : nullptr;
-  auto halfWidth = [&](i64 v) -> i64 {
-    v = v < 0 ? -v : v;
-    if (v > R) return -1;
-    return table ? (*table)[v] : DiscHalfWidth(width, v);
-  };
-
-  // Band bounds on u = x - x0 as linear functions of v = y - y0:
-  // perpendicular |dx v - dy u| <= r L, projection 0 <= dx u + dy v <= L^2.
-  const double dx = double(i64(x1) - x0), dy = double(i64(y1) - y0);
-  const double L2 = dx * dx + dy * dy;
-  const bool hasBand = L2 > 0;
-  const double rL = r * std::sqrt(L2);
-  const double inf = std::numeric_limits<double>::infinity();
-  double perpLo = 0, perpHi = 0, perpStep = 0, projLo = -inf, projHi = inf, projStep = 0;
-  i64 bandRowFirst = rowFirst, bandRowLast = rowLast;
-  const double v0 = double(rowFirst - y0);
-  if (hasBand && dy == 0) {
-    // Horizontal: the band is the rectangle |v| <= r between the ends.
-    perpLo = -inf, perpHi = inf;
-    projLo = std::min(0.0, dx), projHi = std::max(0.0, dx);
-    bandRowFirst = std::max<i64>(rowFirst, y0 - R), bandRowLast = std::min<i64>(rowLast, y0 + R);
-  } else if (hasBand) {
-    perpLo = (dx * v0 - rL) / dy, perpHi = (dx * v0 + rL) / dy, perpStep = dx / dy;
-    if (dx > 0) {
-      projLo = -dy * v0 / dx, projHi = (L2 - dy * v0) / dx, projStep = -dy / dx;
-    } else if (dx < 0) {
-      projLo = (L2 - dy * v0) / dx, projHi = -dy * v0 / dx, projStep = -dy / dx;
-    } else {
-      bandRowFirst = std::max<i64>(rowFirst, y0), bandRowLast = std::min<i64>(rowLast, y1);
-    }
+  // Left side: start arc while y - y0 <= t, edge, end arc; t = w dx / (2L).
+  // Right side: the same with -t.
+  for (int side = 0; side < 2; ++side) {
+    const i64 shift = side == 0 ? g.floorT : g.floorMinusT;
+    span.Disc(side, table, width, x0, y0, rowFirst, y0 + shift);
+    if (g.small)
+      span.Edge<i64>(side, g, x0, y0, y0 + shift + 1, y1 + shift);
+    else
+      span.Edge<i128>(side, g, x0, y0, y0 + shift + 1, y1 + shift);
+    span.Disc(side, table, width, x1, y1, y1 + shift + 1, rowLast);
   }
-
-  constexpr double kEps = 1e-9;
-  std::uint32_t* pixels = bitmap_->MutablePixels();
-  i64 minX = W, maxX = -1;
-  for (i64 y = rowFirst; y <= rowLast; ++y) {
-    i64 left = std::numeric_limits<i64>::max(), right = std::numeric_limits<i64>::min();
-    if (const i64 h = halfWidth(y - y0); h >= 0) left = x0 - h, right = x0 + h;
-    if (const i64 h = halfWidth(y - y1); h >= 0)
-      left = std::min(left, i64(x1) - h), right = std::max(right, i64(x1) + h);
-    if (hasBand && y >= bandRowFirst && y <= bandRowLast) {
-      const double lo = std::max(perpLo, projLo), hi = std::min(perpHi, projHi);
-      if (lo <= hi) {
-        const double l = std::clamp(x0 + lo - kEps, -2.0, double(W) + 1);
-        const double h = std::clamp(x0 + hi + kEps, -2.0, double(W) + 1);
-        left = std::min(left, CeilSmall(l)), right = std::max(right, FloorSmall(h));
-      }
-    }
-    perpLo += perpStep, perpHi += perpStep, projLo += projStep, projHi += projStep;
-    if (left > right) continue;
-    left = Clamp(left, 0, W), right = Clamp(right, -1, W - 1);
-    if (left > right) continue;
-    std::fill(pixels + y * W + left, pixels + y * W + right + 1, pixel);
-    minX = std::min(minX, left), maxX = std::max(maxX, right);
-  }
-  if (maxX >= 0) MarkDirty({int(minX), int(rowFirst), int(maxX + 1), int(rowLast + 1)});
+  const TRect filled = span.Fill(bitmap_->MutablePixels(), pixel);
+  if (!filled.IsEmpty()) MarkDirty(filled);
 }
 
 void TCanvas::FillRect(TRect r, std::uint32_t pixel) {
@@ -238,7 +326,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (y2 < y1) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2 || bitmap_->Empty()) return;
   const std::uint32_t penPixel = ToPixel(Pen.Color);
-  const TRect inner = Pen.Width <= 1 ? TRect{x1 + 1, y1 + 1, x2 - 1, y2 - 1} : TRect{x1, y1, x2, y2};
+  const TRect inner =
+      Pen.Width <= 1 ? TRect{x1 + 1, y1 + 1, x2 - 1, y2 - 1} : TRect{x1, y1, x2, y2};
   if (Brush.Style == bsSolid) {
     FillRect(inner, ToPixel(Brush.Color));
   } else {
@@ -266,13 +355,22 @@ void TCanvas::Draw(int x, int y, const TBitmap& src) {
   if (src.Empty() || bitmap_->Empty()) return;
   // Drawing a bitmap over the very store it shares is a no-op.
   if (x == 0 && y == 0 && src.SharesStoreWith(*bitmap_)) return;
-  CopyRect({x, y, x + src.Width(), y + src.Height()}, src, {0, 0, src.Width(), src.Height()});
+  // Clip first: x + width may not fit an int, the clipped part does.
+  const i64 left = std::max<i64>(x, 0), top = std::max<i64>(y, 0);
+  const i64 right = std::min<i64>(i64(x) + src.Width(), bitmap_->Width());
+  const i64 bottom = std::min<i64>(i64(y) + src.Height(), bitmap_->Height());
+  if (left >= right || top >= bottom) return;
+  const int sx = int(left - x), sy = int(top - y);
+  CopyRect({int(left), int(top), int(right), int(bottom)}, src,
+           {sx, sy, sx + int(right - left), sy + int(bottom - top)});
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TBitmap& src, const TRect& srcRect) {
   if (dest.IsEmpty() || srcRect.IsEmpty() || src.Empty() || bitmap_->Empty()) return;
   const i64 W = bitmap_->Width(), H = bitmap_->Height();
-  const i64 dw = dest.Width(), dh = dest.Height(), sw = srcRect.Width(), sh = srcRect.Height();
+  // Sizes in 64 bits: a rectangle may span more than the int range.
+  const i64 dw = i64(dest.Right) - dest.Left, dh = i64(dest.Bottom) - dest.Top;
+  const i64 sw = i64(srcRect.Right) - srcRect.Left, sh = i64(srcRect.Bottom) - srcRect.Top;
   const i64 xFirst = std::max<i64>(dest.Left, 0), xEnd = std::min<i64>(i64(dest.Left) + dw, W);
   const i64 yFirst = std::max<i64>(dest.Top, 0), yEnd = std::min<i64>(i64(dest.Top) + dh, H);
   if (xFirst >= xEnd || yFirst >= yEnd) return;

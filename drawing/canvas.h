@@ -39,7 +39,9 @@ struct TPoint {
 };
 
 // True when pixel (x, y) lies on the 8-pixel diagonal cross-hatch.
-inline bool OnDiagCross(int x, int y) { return ((x + y) & 7) == 0 || ((x - y) & 7) == 0; }
+inline bool OnDiagCross(int x, int y) {
+  return ((x + y) & 7) == 0 || ((x - y) & 7) == 0;
+}
 
 class TCanvas {
  public:
@@ -93,4 +95,7 @@ class TCanvas {
   TRect dirty_;
   // Half-widths of a disc of diameter w per row offset, cached by w.
   std::vector<std::vector<int>> disc_cache_;
+  // Left and right ends of the rows of the wide segment being drawn; kept to
+  // spare an allocation per segment.
+  std::vector<int> span_left_, span_right_;
 };
