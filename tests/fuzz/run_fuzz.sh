@@ -17,14 +17,14 @@ if [ ! -x "$fuzzer" ]; then
     "&& cmake --build build-fuzz" >&2
   exit 1
 fi
-if [ ! -d "$seeds" ]; then
-  echo "run_fuzz.sh: seed corpus directory '$seeds' is missing." >&2
-  exit 1
-fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/talven-fuzz.XXXXXX")
 mkdir "$work/corpus" "$work/artifacts"
-cp -R "$seeds"/. "$work/corpus/"
+if [ -d "$seeds" ]; then
+  cp -R "$seeds"/. "$work/corpus/"
+else
+  echo "run_fuzz.sh: no seed corpus at '$seeds'; starting from an empty one." >&2
+fi
 
 status=0
 "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
