@@ -24,7 +24,8 @@
 #                              screen and set PAPER_X PAPER_Y MENU_HEIGHT
 #                              PAPER_W PAPER_H (visible part of the paper)
 #   pointer_move X Y           move the pointer (screen coordinates), wait until
-#                              the server has it, pause briefly
+#                              the server has it, pause briefly; one move is
+#                              one motion event (none if it is already there)
 #   pointer_down / pointer_up [BUTTON]   press / release (default button 1)
 #   click X Y [BUTTON]         move, press, release
 #   drag X1 Y1 X2 Y2 STEPS     press at X1,Y1, STEPS moves to X2,Y2, release
@@ -91,10 +92,11 @@ e2e_init() {
 }
 
 start_xvfb() {
-  # Xvfb picks a free display itself and writes its number to the fd.
+  # Xvfb picks a free display itself and writes its number to the fd; no
+  # reset when the last client leaves, which would refuse the next one.
   local fifo=$WORK/displayfd
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   local number=""
   read -r -t 20 number <"$fifo" || true
@@ -147,8 +149,13 @@ paper_origin() {
   echo "$PAPER_X $PAPER_Y"
 }
 
+# A move to where the pointer already is makes no X event, and --sync would
+# wait in vain for one; it is skipped.
+POINTER_AT=""
 pointer_move() {
+  [ "$POINTER_AT" != "$1 $2" ] || return 0
   xdotool mousemove --sync "$1" "$2"
+  POINTER_AT="$1 $2"
   sleep "$PAUSE"
 }
 

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# A brush stroke drawn with the real pointer on a real X server must leave
+# exactly the pixels that talven-replay draws for the same events: every
+# motion arrives as one event (no merging), the left button's grab carries
+# the stroke over the tool bar and back, and with "ハネ・ハライ" ticked the
+# tail follows the pointer after the release.
+#   stroke_test.sh BUILD_DIR
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+[ -x "$REPLAY_BIN" ] || fail "no replay tool at $REPLAY_BIN"
+
+start_xvfb
+start_app
+paper_origin >/dev/null
+read -r win_x win_y _ _ < <(window_geometry)
+
+# Tick "ハネ・ハライ" with the pointer (its box sits at 416, 8 on the tool bar).
+click $((win_x + 424)) $((win_y + MENU_HEIGHT + 16))
+
+# The events, in paper coordinates: "down|move|up X Y".
+events=()
+x=100 y=120
+events+=("down $x $y")
+for i in $(seq 20); do # the ramp (10 moves), then speed width at d = 4
+  x=$((x + 4)) y=$((y + i % 3 - 1))
+  events+=("move $x $y")
+done
+for step in "10 3" "20 -6" "30 12" "55 0" "70 5" "3 3" "1 0"; do # wide, thin, kept width, wide
+  read -r dx dy <<<"$step"
+  x=$((x + dx)) y=$((y + dy))
+  events+=("move $x $y")
+done
+for p in "420 60" "430 10" "440 -15" "452 -20" "466 20" "480 90" "486 140"; do # over the tool bar and back
+  events+=("move $p")
+  read -r x y <<<"$p"
+done
+events+=("up $x $y")
+for i in $(seq 32); do # the tail: 30 segments, then two moves that draw nothing
+  x=$((x - 2)) y=$((y + 3))
+  events+=("move $x $y")
+done
+
+script=$WORK/stroke.txt
+{
+  echo "size $PAPER_W $((PAPER_H + 33 + 21))"
+  echo "hane on"
+  printf '%s\n' "${events[@]}"
+  echo "save $WORK/replay.bmp"
+} >"$script"
+
+for event in "${events[@]}"; do
+  read -r kind ex ey <<<"$event"
+  case $kind in
+    down) pointer_move $((PAPER_X + ex)) $((PAPER_Y + ey)) && pointer_down ;;
+    move) pointer_move $((PAPER_X + ex)) $((PAPER_Y + ey)) ;;
+    up) pointer_move $((PAPER_X + ex)) $((PAPER_Y + ey)) && pointer_up ;;
+  esac
+done
+pointer_move 1270 1015 # off the window, so no cursor is on the paper
+
+screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/screen.png"
+QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
+  fail "replay failed: $(cat "$WORK/replay.log")"
+[ -s "$WORK/replay.bmp" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
+
+inked=$(python3 "$E2E_DIR/image_tool.py" dark-pixels "$WORK/screen.png")
+((inked > 2000)) || fail "the stroke left only $inked inked pixels on screen"
+diff_text=$(images_equal "$WORK/screen.png" "$WORK/replay.bmp" "$PAPER_W" "$PAPER_H") || {
+  cp "$WORK/screen.png" "$WORK/replay.bmp" "${E2E_ARTIFACTS:-/tmp}/" 2>/dev/null || true
+  fail "screen and replay differ: $diff_text (copies in ${E2E_ARTIFACTS:-/tmp})"
+}
+pass "stroke of ${#events[@]} events: $inked inked pixels, identical to the replay"
+
+close_app
+wait_app_exit
