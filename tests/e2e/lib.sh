@@ -33,6 +33,7 @@
 #                              focused program window
 #   screenshot X Y W H OUT     screen region to a PNG, once the screen is still
 #   close_app                  File > Exit via the keyboard (Alt+F, X)
+#   close_box                  the close box: WM_DELETE_WINDOW to the window
 #   wait_app_exit [SECONDS]    wait for the program to end; fail if it doesn't
 #   images_equal A B [W H]     pixel-exact comparison of two image files (any
 #                              format ImageMagick reads), optionally of their
@@ -216,6 +217,10 @@ screenshot() {
 
 close_app() {
   key alt+f x
+}
+
+close_box() {
+  python3 "$E2E_DIR/close_window.py" "$APP_WIN" || fail "cannot send the close message"
 }
 
 wait_app_exit() {
