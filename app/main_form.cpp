@@ -73,12 +73,15 @@ void TMainForm::ClientAreaResized() {
 void TMainForm::SetClientSize(int width, int height) {
   const QSize around = size() - client_->size();
   resize(width + around.width(), height + around.height());
-  // A hidden window gets no resize events until it is shown: lay it out now
-  // so the paper follows at once.
-  if (!isVisible()) {
-    layout()->activate();
-    ClientAreaResized();
-  }
+  LayOutWhileHidden();
+}
+
+// A hidden window gets no resize events until it is shown: lay it out now so
+// that the paper follows the new size at once.
+void TMainForm::LayOutWhileHidden() {
+  if (isVisible()) return;
+  layout()->setGeometry(rect());
+  ClientAreaResized();
 }
 
 // The window manager's frame around the window, if any.
@@ -108,16 +111,10 @@ void TMainForm::SetTop(int top) {
 
 void TMainForm::SetWidth(int width) {
   resize(std::max(width - FrameExtra().width(), 1), height());
-  if (!isVisible()) {
-    layout()->activate();
-    ClientAreaResized();
-  }
+  LayOutWhileHidden();
 }
 
 void TMainForm::SetHeight(int height) {
   resize(width(), std::max(height - FrameExtra().height(), 1));
-  if (!isVisible()) {
-    layout()->activate();
-    ClientAreaResized();
-  }
+  LayOutWhileHidden();
 }

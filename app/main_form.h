@@ -139,6 +139,7 @@ class TMainForm : public QMainWindow {
   void BindCommands();
   void ClientAreaResized();
   void LayoutClientArea();
+  void LayOutWhileHidden();
   void ReadWindowPlacement();
   void WriteWindowPlacement();
   void InstallBrushCursor();
