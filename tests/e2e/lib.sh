@@ -7,7 +7,8 @@
 #
 # Variables set:
 #   BUILD_DIR   build directory given to e2e_init (or $TALVEN_BUILD_DIR)
-#   TALVEN_BIN, REPLAY_BIN   the built program and replay tool
+#   TALVEN_BIN, REPLAY_BIN   the built program and replay tool (taken from
+#               the environment when set there, as ctest does)
 #   WORK        a fresh temp dir, removed on exit (kept if E2E_KEEP=1)
 #   APP_DIR     $WORK/app: where the program's copy runs (TALVEN.ini lands here)
 #   DISPLAY     the private Xvfb display, once start_xvfb ran
@@ -79,8 +80,8 @@ e2e_init() {
   BUILD_DIR=${1:-${TALVEN_BUILD_DIR:-}}
   [ -n "$BUILD_DIR" ] || fail "usage: $0 BUILD_DIR"
   BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
-  TALVEN_BIN=$BUILD_DIR/TALVEN
-  REPLAY_BIN=$BUILD_DIR/talven-replay
+  TALVEN_BIN=${TALVEN_BIN:-$BUILD_DIR/TALVEN}
+  REPLAY_BIN=${REPLAY_BIN:-$BUILD_DIR/talven-replay}
   [ -x "$TALVEN_BIN" ] || fail "no program at $TALVEN_BIN"
   for tool in Xvfb xdotool xdpyinfo import convert python3; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/setup.sh)"
