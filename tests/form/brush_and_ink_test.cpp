@@ -1,0 +1,118 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/about_box.h"
+#include "form_fixture.h"
+
+namespace {
+
+void Key(QWidget* target, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+}
+
+using BrushAndInkTest = FormTest;
+
+TEST_F(BrushAndInkTest, BrushSizeFollowsThePickedItem) {
+  const int sizes[] = {10, 15, 30, 40, 60};
+  for (int index = 4; index >= 0; --index) {
+    form_->ComboBox1->setCurrentIndex(index);
+    Run(&TMainForm::ComboBox1Change);
+    EXPECT_EQ(form_->BrushSize, sizes[index]);
+  }
+}
+
+// Arrow keys pick items and raise the change; editing the text leaves no
+// item selected, so the size stays.
+TEST_F(BrushAndInkTest, KeyboardPicksAndTextEdits) {
+  form_->ComboBox1->setCurrentIndex(1);
+  Run(&TMainForm::ComboBox1Change);
+  Key(form_->ComboBox1, Qt::Key_Down);
+  EXPECT_EQ(form_->ComboBox1->currentIndex(), 2);
+  EXPECT_EQ(form_->BrushSize, 30);
+  Key(form_->ComboBox1, Qt::Key_Down);
+  EXPECT_EQ(form_->BrushSize, 40);
+
+  Key(form_->ComboBox1->lineEdit(), Qt::Key_X, "x");
+  EXPECT_EQ(form_->ComboBox1->currentText(), QStringLiteral("太筆x"));
+  EXPECT_EQ(form_->BrushSize, 40);
+  form_->BrushSize = 15;
+  Key(form_->ComboBox1->lineEdit(), Qt::Key_Y, "y");
+  EXPECT_EQ(form_->BrushSize, 15) << "an edited text selects no item";
+}
+
+TEST_F(BrushAndInkTest, InkColourFromTheDialog) {
+  RunAnswering(&TMainForm::SpeedButton9Click, QStringLiteral("1a2b3c"));
+  EXPECT_EQ(form_->InkColor, RGB(0x1a, 0x2b, 0x3c));
+  EXPECT_EQ(form_->ColorDialog1->Color, form_->InkColor);
+  RunAnswering(&TMainForm::SpeedButton9Click, std::nullopt);
+  EXPECT_EQ(form_->InkColor, RGB(0x1a, 0x2b, 0x3c));
+
+  // The next stroke uses the new size and colour.
+  form_->ComboBox1->setCurrentIndex(0);
+  Run(&TMainForm::ComboBox1Change);
+  Down(100, 100);
+  for (int i = 1; i <= 12; ++i) Move(100 + 4 * i, 100);
+  EXPECT_EQ(Canvas().Pen.Width, 14);
+  EXPECT_EQ(Paper().ColorAt(146, 100), RGB(0x1a, 0x2b, 0x3c));
+}
+
+TEST_F(BrushAndInkTest, ColourChosenDuringATailColoursItsRest) {
+  form_->CheckBox1->setChecked(true);
+  Down(50, 200);
+  int x = 50;
+  for (int i = 0; i < 12; ++i) Move(x += 4, 200);
+  Up(x, 200);
+  for (int i = 0; i < 5; ++i) Move(x += 3, 200);
+  RunAnswering(&TMainForm::SpeedButton9Click, QStringLiteral("ff0000"));
+  Move(x += 3, 200);
+  EXPECT_EQ(form_->StrokeState, 2);
+  EXPECT_EQ(Paper().ColorAt(x - 1, 200), RGB(255, 0, 0));
+}
+
+TEST_F(BrushAndInkTest, HiddenDensityBoxSetsGreys) {
+  form_->ComboBox2->setCurrentIndex(3);
+  Run(&TMainForm::ComboBox2Change);
+  EXPECT_EQ(form_->InkColor, RGB(153, 153, 153));
+}
+
+// The about box is modal: Enter and the close box end it, Escape does not.
+TEST_F(BrushAndInkTest, AboutBoxClosesByOkAndCloseBoxOnly) {
+  ASSERT_NE(AboutBox, nullptr);
+  EXPECT_FALSE(AboutBox->isVisible());
+  bool stillShownAfterEscape = false;
+  QTimer::singleShot(0, [&] {
+    Key(AboutBox, Qt::Key_Escape);
+    stillShownAfterEscape = AboutBox->isVisible();
+    Key(AboutBox, Qt::Key_Return);
+  });
+  Run(&TMainForm::About1Click);
+  EXPECT_TRUE(stillShownAfterEscape);
+  EXPECT_FALSE(AboutBox->isVisible());
+
+  QTimer::singleShot(0, [&] { AboutBox->close(); });
+  Run(&TMainForm::About1Click);
+  EXPECT_FALSE(AboutBox->isVisible());
+}
+
+TEST_F(BrushAndInkTest, AboutBoxIsCentredOnItsFirstShowing) {
+  QRect shownAt;
+  QTimer::singleShot(0, [&] {
+    shownAt = AboutBox->frameGeometry();
+    AboutBox->OKButton->click();
+  });
+  Run(&TMainForm::About1Click);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(shownAt.x(), std::max((screen.width() - shownAt.width()) / 2, 0));
+  EXPECT_EQ(shownAt.y(), std::max((screen.height() - shownAt.height()) / 2, 0));
+  EXPECT_EQ(AboutBox->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+}
+
+}  // namespace
