@@ -1,0 +1,240 @@
+// Copy, Cut, Paste and Undo on the real main window, with Qt's clipboard
+// (in-process on the offscreen platform).
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <cstring>
+
+#include "tests/form/form_fixture.h"
+
+namespace {
+
+// A picture whose every pixel tells where it lies.
+std::uint32_t Pattern(int x, int y) {
+  return ToPixel(RGB(x * 7, y * 5, (x + y) * 3));
+}
+
+QClipboard& Clipboard() {
+  return *QGuiApplication::clipboard();
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::memcmp(a.Pixels(), b.Pixels(), std::size_t(a.Width()) * a.Height() * 4) == 0;
+}
+
+}  // namespace
+
+class ClipboardUndoTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    for (int y = 0; y < Paper().Height(); ++y)
+      for (int x = 0; x < Paper().Width(); ++x) Paper().MutableRow(y)[x] = Pattern(x, y);
+    patterned_ = Paper();
+    Clipboard().setText("before");
+  }
+  void Select(int x0, int y0, int x1, int y1) {
+    if (!form_->SelectMode) Run(&TMainForm::SpeedButton8Click);
+    Down(x0, y0);
+    Move((x0 + x1) / 2, (y0 + y1) / 2);
+    Move(x1, y1);
+    Up(x1, y1);
+  }
+  void ExpectSelectionReset() {
+    EXPECT_FALSE(form_->SelectMode);
+    EXPECT_FALSE(form_->SpeedButton8->Down());
+    EXPECT_EQ(form_->StatusBar1->PanelText(2), QString());
+    EXPECT_EQ(form_->Hanshi->CursorNumber(), crBrush);
+    EXPECT_EQ(form_->SelFrameCount, 0);
+    EXPECT_EQ(form_->SelLeft | form_->SelTop | form_->SelRight | form_->SelBottom, 0);
+  }
+  // The clipboard picture must be the paper's pixels at (left, top); those
+  // beyond the paper white.
+  void ExpectClipboardShows(int left, int top, int width, int height) {
+    const QImage image = Clipboard().image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(width, height));
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int px = left + x, py = top + y;
+        const bool onPaper = px >= 0 && py >= 0 && px < Paper().Width() && py < Paper().Height();
+        const std::uint32_t want = onPaper ? Pattern(px, py) : ToPixel(clWhite);
+        wrong += (image.pixel(x, y) | 0xFF000000u) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  TBitmap patterned_;
+};
+
+TEST_F(ClipboardUndoTest, CopyPutsExactlyTheSelectedPixelsAndEndsTheMode) {
+  Select(30, 40, 10, 20);
+  Run(&TMainForm::EditCopy);
+  ExpectClipboardShows(10, 20, 20, 20);
+  EXPECT_TRUE(SamePixels(Paper(), patterned_));  // no frame left
+  ExpectSelectionReset();
+  EXPECT_EQ(Canvas().Brush.Style, bsDiagCross);  // as the release left it
+  EXPECT_EQ(Canvas().Brush.Color, clWhite);
+
+  Select(10, 10, 20, 15);
+  Run(&TMainForm::EditCopy);
+  ExpectClipboardShows(10, 10, 10, 5);
+}
+
+TEST_F(ClipboardUndoTest, CopyOrCutWithoutSelectionDoesNothing) {
+  for (auto handler : {&TMainForm::EditCopy, &TMainForm::EditCut}) {
+    Run(&TMainForm::SpeedButton8Click);
+    Run(handler);
+    EXPECT_TRUE(form_->SelectMode);  // the mode stays on
+    EXPECT_EQ(Clipboard().text(), "before");
+    Run(&TMainForm::SpeedButton8Click);
+  }
+  // The second Copy finds the selection dropped by the first.
+  Select(10, 10, 20, 15);
+  Run(&TMainForm::EditCopy);
+  Clipboard().setText("between");
+  Run(&TMainForm::EditCopy);
+  EXPECT_EQ(Clipboard().text(), "between");
+}
+
+TEST_F(ClipboardUndoTest, CutWhitensWithAMarginAndUndoBringsItBack) {
+  Select(40, 30, 60, 50);
+  ASSERT_EQ(Canvas().Pen.Width, 5);
+  Run(&TMainForm::EditCut);
+  ExpectClipboardShows(40, 30, 20, 20);
+  ExpectSelectionReset();
+  const std::uint32_t white = ToPixel(clWhite);
+  // Inside and up to two pixels around the rectangle: white; beyond: kept.
+  struct Probe {
+    int x, y;
+    bool whitened;
+  };
+  for (const Probe p :
+       {Probe{40, 30, true}, Probe{50, 40, true}, Probe{59, 49, true}, Probe{38, 40, true},
+        Probe{61, 40, true}, Probe{50, 28, true}, Probe{50, 51, true}, Probe{36, 40, false},
+        Probe{63, 40, false}, Probe{50, 26, false}, Probe{50, 53, false}}) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    EXPECT_EQ(Paper().Pixel(p.x, p.y), p.whitened ? white : Pattern(p.x, p.y));
+  }
+  EXPECT_EQ(Canvas().Pen.Color, clWhite);
+  EXPECT_EQ(Canvas().Brush.Style, bsSolid);
+  EXPECT_EQ(Canvas().Brush.Color, clWhite);
+
+  Run(&TMainForm::EditUndo);
+  EXPECT_TRUE(SamePixels(Paper(), patterned_));  // as before the Cut, without frames
+  Run(&TMainForm::EditUndo);
+  EXPECT_TRUE(SamePixels(Paper(), patterned_));
+}
+
+TEST_F(ClipboardUndoTest, UndoBeforeAnySnapshotChangesNothing) {
+  Run(&TMainForm::EditUndo);
+  EXPECT_TRUE(SamePixels(Paper(), patterned_));
+}
+
+TEST_F(ClipboardUndoTest, ZeroSizedSelectionRunsAllStepsButPutsNothing) {
+  for (auto handler : {&TMainForm::EditCopy, &TMainForm::EditCut}) {
+    Run(&TMainForm::SpeedButton8Click);
+    Down(30, 30);
+    Up(30, 30);  // a click: no width, no height
+    Run(handler);
+    ExpectSelectionReset();
+    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_EQ(Clipboard().text(), "before");
+  }
+}
+
+TEST_F(ClipboardUndoTest, SelectionBeyondThePaperCopiesWhiteThere) {
+  const int w = Paper().Width(), h = Paper().Height();
+  Select(w - 6, h - 3, w + 4, h + 2);
+  Run(&TMainForm::EditCopy);
+  ExpectClipboardShows(w - 6, h - 3, 10, 5);
+}
+
+TEST_F(ClipboardUndoTest, PasteDrawsAtTheTopLeftClippedToThePaper) {
+  const int w = Paper().Width() + 50, h = Paper().Height() + 40;
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, Pattern(y, x));  // transposed
+  Clipboard().setImage(image);
+  Select(10, 10, 20, 15);
+  const TBitmap snapshot = *form_->UndoBitmap;
+  Run(&TMainForm::EditPaste);
+  int wrong = 0;
+  for (int y = 0; y < Paper().Height(); ++y)
+    for (int x = 0; x < Paper().Width(); ++x) wrong += Paper().Pixel(x, y) != Pattern(y, x);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FALSE(form_->PasteBitmap);
+  EXPECT_TRUE(form_->SelectMode);  // the mode and selection stay
+  EXPECT_EQ(form_->SelRight, 20);
+  EXPECT_TRUE(SamePixels(*form_->UndoBitmap, snapshot));  // no snapshot
+
+  // Undo returns to the snapshot of the last press, from before the paste.
+  const TBitmap pasted = Paper();
+  Run(&TMainForm::EditUndo);
+  EXPECT_TRUE(SamePixels(Paper(), patterned_));
+  // Pasted again, the paste survives the next press in the mode, which wipes
+  // frames by drawing a snapshot older than the paste.
+  Run(&TMainForm::EditPaste);
+  Down(100, 100);
+  Up(100, 100);
+  Run(&TMainForm::SpeedButton8Click);
+  EXPECT_TRUE(SamePixels(Paper(), pasted));
+}
+
+TEST_F(ClipboardUndoTest, PasteAfterSelectionThenCopyKeepsThePaste) {
+  QImage image(30, 30, QImage::Format_RGB32);
+  image.fill(qRgb(200, 10, 10));
+  Clipboard().setImage(image);
+  Select(5, 5, 25, 25);
+  Run(&TMainForm::EditPaste);
+  Run(&TMainForm::EditCopy);
+  const QImage copied = Clipboard().image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(copied.size(), QSize(20, 20));
+  EXPECT_EQ(copied.pixel(0, 0), qRgb(200, 10, 10));
+  EXPECT_EQ(Paper().Pixel(0, 0), ToPixel(RGB(200, 10, 10)));
+}
+
+TEST_F(ClipboardUndoTest, PasteWithoutAPictureDoesNothing) {
+  Run(&TMainForm::EditPaste);
+  EXPECT_TRUE(SamePixels(Paper(), patterned_));
+  EXPECT_TRUE(errors_.isEmpty());
+}
+
+TEST_F(ClipboardUndoTest, PictureThatCannotBeReadShowsTheErrorAndLeavesThePaper) {
+  auto* data = new QMimeData;
+  data->setData("image/png", "not a png at all");
+  Clipboard().setMimeData(data);
+  Run(&TMainForm::EditPaste);
+  EXPECT_EQ(errors_, QStringList{QString("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです.")});
+  EXPECT_TRUE(SamePixels(Paper(), patterned_));
+  EXPECT_FALSE(form_->PasteBitmap);
+}
+
+TEST_F(ClipboardUndoTest, EnlargedWindowFillsWithTheBrushTheCommandLeft) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool hatched;
+  };
+  const Case cases[] = {
+      {"select all", [&] { form_->N6->trigger(); }, true},
+      {"cut", [&] { Select(10, 10, 20, 20), Run(&TMainForm::EditCut); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act();
+    const int w = form_->ClientWidth(), h = form_->ClientHeight();
+    form_->SetClientSize(w + 24, h + 16);
+    ASSERT_EQ(Paper().Width(), w + 24);
+    int wrong = 0;
+    for (int y = 0; y < h + 16; ++y)
+      for (int x = w; x < w + 24; ++x) {
+        const bool black = c.hatched && OnDiagCross(x, y);
+        wrong += Paper().Pixel(x, y) != ToPixel(black ? clBlack : clWhite);
+      }
+    EXPECT_EQ(wrong, 0);
+    Run(&TMainForm::EditCopy);  // drops what is left of select all
+  }
+}
