@@ -1,9 +1,37 @@
 #include "drawing/bitmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// A store of n pixels, left uninitialised. A large one is aligned to 2 MiB
+// and offered to the kernel as huge pages: a stroke on a big paper touches a
+// new 4 KiB page with nearly every row, and huge pages spare those TLB misses.
+std::shared_ptr<std::uint32_t[]> NewStore(std::size_t n) {
+#if defined(__linux__)
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const std::size_t bytes = n * sizeof(std::uint32_t);
+  if (bytes >= 2 * kHugePage) {
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+    madvise(p, rounded, MADV_HUGEPAGE);  // only a hint: failure changes nothing
+    return {static_cast<std::uint32_t*>(p), [](std::uint32_t* q) { std::free(q); }};
+  }
+#endif
+  return std::shared_ptr<std::uint32_t[]>(new std::uint32_t[n]);
+}
+
+}  // namespace
 
 TRect UnionRect(const TRect& a, const TRect& b) {
   if (a.IsEmpty()) return b;
@@ -19,8 +47,8 @@ TBitmap::TBitmap(int width, int height, TColor fill) {
   width_ = width;
   height_ = height;
   if (Empty()) return;
-  // Default-initialised: the fill below writes every pixel once.
-  store_ = std::shared_ptr<std::uint32_t[]>(new std::uint32_t[std::size_t(width) * height]);
+  // Uninitialised: the fill below writes every pixel once.
+  store_ = NewStore(std::size_t(width) * height);
   Fill(fill);
 }
 
@@ -42,14 +70,14 @@ void TBitmap::Fill(TColor c) {
   const std::size_t n = std::size_t(width_) * height_;
   // A shared store is about to be overwritten entirely: take a fresh one
   // rather than copying pixels that are replaced at once.
-  if (store_.use_count() > 1) store_ = std::shared_ptr<std::uint32_t[]>(new std::uint32_t[n]);
+  if (store_.use_count() > 1) store_ = NewStore(n);
   std::fill_n(store_.get(), n, ToPixel(c));
 }
 
 void TBitmap::Detach() {
   if (!store_ || store_.use_count() == 1) return;
   const std::size_t n = std::size_t(width_) * height_;
-  std::shared_ptr<std::uint32_t[]> own(new std::uint32_t[n]);
+  std::shared_ptr<std::uint32_t[]> own = NewStore(n);
   std::memcpy(own.get(), store_.get(), n * sizeof(std::uint32_t));
   store_ = std::move(own);
 }

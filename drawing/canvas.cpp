@@ -6,15 +6,41 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using i64 = std::int64_t;
 
 // Discs up to this diameter keep a table of row half-widths.
 constexpr int kMaxCachedDisc = 1024;
+// From this size on (8 MiB of pixels) a bitmap is far larger than the caches.
+constexpr i64 kPrefetchPixels = i64{1} << 21;
 
 i64 Clamp(i64 v, i64 lo, i64 hi) {
   return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Fills n pixels with one value. The compiler leaves a plain fill loop scalar
+// at -O2, and the spans of wide lines are short (tens of pixels), so this
+// stores four pixels at a time and ends with one overlapping store.
+inline void FillSpan(std::uint32_t* p, i64 n, std::uint32_t value) {
+#if defined(__SSE2__)
+  if (n >= 4) {
+    const __m128i v = _mm_set1_epi32(int(value));
+    std::uint32_t* const end = p + n;
+    for (; end - p >= 8; p += 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), v);
+    }
+    if (end - p >= 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
+    return;
+  }
+#endif
+  for (; n > 0; --n) *p++ = value;
 }
 
 using i128 = __int128;
@@ -35,6 +61,64 @@ int DiscHalfWidth(i64 w, i64 v) {
   const i128 rest = i128(w) * w - 4 * i128(v) * v;
   return rest < 0 ? -1 : int(ISqrt(u128(rest) / 4));
 }
+
+// floor and ceiling of n / d for d > 0, in 64 bits when the values allow.
+i128 FloorDiv128(i128 n, i128 d) {
+  constexpr i128 lim = i128(1) << 62;
+  if (n > -lim && n < lim && d < lim) {
+    const i64 q = i64(n) / i64(d);
+    return q - (i64(n) % i64(d) < 0);
+  }
+  const i128 q = n / d;
+  return q - (n % d < 0);
+}
+i128 CeilDiv128(i128 n, i128 d) {
+  return -FloorDiv128(-n, d);
+}
+
+// The stores of a one-pixel line as offsets into the pixels: each step moves
+// one pixel along the major axis and, when the error term turns non-negative,
+// one along the minor axis.
+struct ThinRun {
+  i64 majorStep, minorStep, errStep, errReset, err;
+
+  void Advance(i64& offset, i64& e) const {
+    offset += majorStep, e += errStep;
+    const i64 carry = -i64(e >= 0);  // all ones on a minor step
+    offset += minorStep & carry, e -= errReset & carry;
+  }
+
+  // Paints count pixels from offset first; returns the offset of the last.
+  // With kPrefetch a second walk runs kAhead pixels ahead and asks for their
+  // cache lines: on a large bitmap a steep line misses the cache with every
+  // pixel.
+  template <bool kPrefetch>
+  i64 Paint(std::uint32_t* pixels, i64 first, i64 count, std::uint32_t pixel) const {
+    constexpr i64 kAhead = 16;
+    i64 offset = first, e = err;
+    i64 aheadOffset = first, aheadErr = err;
+    i64 lead = 0;  // pixels covered by the look-ahead walk
+    if (kPrefetch && count > kAhead) {
+      for (; lead < kAhead; ++lead) {
+        __builtin_prefetch(pixels + aheadOffset, 1);
+        Advance(aheadOffset, aheadErr);
+      }
+      for (i64 i = 0; i < count - kAhead; ++i) {
+        __builtin_prefetch(pixels + aheadOffset, 1);
+        Advance(aheadOffset, aheadErr);
+        pixels[offset] = pixel;
+        Advance(offset, e);
+      }
+      lead = count - kAhead;
+    }
+    for (i64 i = kPrefetch ? lead : 0; i < count - 1; ++i) {
+      pixels[offset] = pixel;
+      Advance(offset, e);
+    }
+    pixels[offset] = pixel;
+    return offset;
+  }
+};
 
 template <typename Int>
 Int FloorDiv(Int n, Int d) {  // d > 0
@@ -89,76 +173,107 @@ struct LineGeometry {
 };
 
 // The rows [first, last] of one wide segment on the bitmap: per row the first
-// and the last column to paint, already clipped to the bitmap.
+// and the last column to paint (side 0 and side 1). With kClip the columns are
+// clipped to the bitmap; without, the caller has made sure that the whole
+// segment with its pen lies within the bitmap's columns.
+template <bool kClip>
 struct SpanRows {
   i64 first, last, W;
-  int* ends[2];  // left ends, right ends
+  int* ends[2];
 
-  void Put(int side, i64 y, i64 x) const {
-    ends[side][y - first] = int(side == 0 ? Clamp(x, 0, W) : Clamp(x, -1, W - 1));
+  template <int kSide>
+  void Put(i64 y, i64 x) const {
+    if constexpr (kClip) x = kSide == 0 ? Clamp(x, 0, W) : Clamp(x, -1, W - 1);
+    ends[kSide][y - first] = int(x);
   }
 
   // Rows [a, b] of the side given by an arc of the disc centred on (cx, cy):
   // cx - halfwidth on the left, cx + halfwidth on the right.
-  void Disc(int side, const std::vector<int>* table, int width, i64 cx, i64 cy, i64 a,
-            i64 b) const {
+  template <int kSide>
+  void Disc(const int* table, int width, i64 cx, i64 cy, i64 a, i64 b) const {
     const i64 R = width / 2;
+    constexpr i64 sign = kSide == 0 ? -1 : 1;
     a = std::max({a, first, cy - R}), b = std::min({b, last, cy + R});
-    const i64 sign = side == 0 ? -1 : 1;
-    if (table) {
-      const int* h = table->data();
-      for (i64 y = a; y <= b; ++y) Put(side, y, cx + sign * h[y >= cy ? y - cy : cy - y]);
-    } else {
-      for (i64 y = a; y <= b; ++y) Put(side, y, cx + sign * DiscHalfWidth(width, y - cy));
+    if (!table) {
+      for (i64 y = a; y <= b; ++y) Put<kSide>(y, cx + sign * DiscHalfWidth(width, y - cy));
+      return;
     }
+    // Above the centre the table is read backwards, below it forwards.
+    const i64 aboveEnd = std::min(b, cy - 1);
+    for (i64 y = a; y <= aboveEnd; ++y) Put<kSide>(y, cx + sign * table[cy - y]);
+    for (i64 y = std::max(a, cy); y <= b; ++y) Put<kSide>(y, cx + sign * table[y - cy]);
   }
 
   // Rows [a, b] of the side given by the straight edge of the band: on the
   // left u = ceil((v dx - K) / dy), on the right u = floor((v dx + K) / dy),
-  // advanced from row to row by an integer DDA.
-  template <typename Int>
-  void Edge(int side, const LineGeometry& g, i64 x0, i64 y0, i64 a, i64 b) const {
+  // advanced from row to row by an integer DDA. Int is wide enough for the
+  // segment's coordinates.
+  template <int kSide, typename Int>
+  void Edge(const LineGeometry& g, i64 x0, i64 y0, i64 a, i64 b) const {
     a = std::max(a, first), b = std::min(b, last);
     if (a > b) return;  // also every case with dy == 0
     const Int dy = g.dy, dx = g.dx;
     const Int qStep = FloorDiv<Int>(dx, dy), rStep = dx - qStep * dy;
-    const Int n = Int(a - y0) * dx + (side == 0 ? -Int(g.K) : Int(g.K));
+    const Int n = Int(a - y0) * dx + (kSide == 0 ? -Int(g.K) : Int(g.K));
     Int q = FloorDiv<Int>(n, dy), rem = n - q * dy;  // rem in [0, dy)
-    if (side == 0) {
+    if constexpr (kSide == 0) {
       // Ceiling: q' = ceil(n / dy), e = q' dy - n in [0, dy).
       Int e = 0;
       if (rem != 0) ++q, e = dy - rem;
       for (i64 y = a; y <= b; ++y) {
-        Put(0, y, Clamp128(x0 + q));
+        Put<0>(y, Narrow(x0 + q));
         q += qStep, e -= rStep;
         if (e < 0) e += dy, ++q;
       }
     } else {
       for (i64 y = a; y <= b; ++y) {
-        Put(1, y, Clamp128(x0 + q));
+        Put<1>(y, Narrow(x0 + q));
         q += qStep, rem += rStep;
         if (rem >= dy) rem -= dy, ++q;
       }
     }
   }
 
-  static i64 Clamp128(i128 v) {
+  // Far columns are clipped anyway; keep them within 64 bits.
+  static i64 Narrow(i128 v) {
     constexpr i64 big = i64{1} << 40;
     return v < -big ? -big : (v > big ? big : i64(v));
   }
+  static i64 Narrow(i64 v) { return v; }
 
-  // Paints the spans; returns the rectangle painted.
-  TRect Fill(std::uint32_t* pixels, std::uint32_t pixel) const {
-    i64 minX = W, maxX = -1, minY = last + 1, maxY = -1;
+  // Both sides: the start arc while y - y0 <= shift, the edge, the end arc;
+  // shift is floor(t) on the left and floor(-t) on the right.
+  template <int kSide, typename Int>
+  void Side(const LineGeometry& g, const int* table, int width, i64 x0, i64 y0, i64 x1, i64 y1,
+            i64 shift) const {
+    Disc<kSide>(table, width, x0, y0, first, y0 + shift);
+    Edge<kSide, Int>(g, x0, y0, y0 + shift + 1, y1 + shift);
+    Disc<kSide>(table, width, x1, y1, y1 + shift + 1, last);
+  }
+
+  void Compute(const LineGeometry& g, const int* table, int width, i64 x0, i64 y0, i64 x1,
+               i64 y1) const {
+    if (g.small) {
+      Side<0, i64>(g, table, width, x0, y0, x1, y1, g.floorT);
+      Side<1, i64>(g, table, width, x0, y0, x1, y1, g.floorMinusT);
+    } else {
+      Side<0, i128>(g, table, width, x0, y0, x1, y1, g.floorT);
+      Side<1, i128>(g, table, width, x0, y0, x1, y1, g.floorMinusT);
+    }
+  }
+
+  void Fill(std::uint32_t* pixels, std::uint32_t pixel, bool prefetch) const {
+    // On a large bitmap every row is a cache miss of its own: ask for all of
+    // them first, so that the misses overlap instead of queueing.
+    if (prefetch)
+      for (i64 y = first; y <= last; ++y) {
+        __builtin_prefetch(pixels + y * W + ends[0][y - first], 1);
+        __builtin_prefetch(pixels + y * W + ends[1][y - first], 1);
+      }
     for (i64 y = first; y <= last; ++y) {
       const i64 l = ends[0][y - first], r = ends[1][y - first];
-      if (l > r) continue;
-      std::fill(pixels + y * W + l, pixels + y * W + r + 1, pixel);
-      minX = std::min(minX, l), maxX = std::max(maxX, r);
-      minY = std::min(minY, y), maxY = y;
+      if (l <= r) FillSpan(pixels + y * W + l, r - l + 1, pixel);
     }
-    if (maxY < 0) return {};
-    return {int(minX), int(minY), int(maxX + 1), int(maxY + 1)};
   }
 };
 
@@ -196,59 +311,54 @@ void TCanvas::LineTo(int x, int y) {
     WideLine(from.X, from.Y, x, y, Pen.Width, pixel);
 }
 
-// One-pixel line by the midpoint rule: pixel i of n = max(|dx|, |dy|) steps;
-// the start is painted, the end is not. Only the steps that fall on the
-// bitmap are walked, so far-away coordinates cost nothing.
+// One-pixel line by the midpoint rule: pixel i of n = max(|dx|, |dy|) steps
+// lies at minor offset floor((2 i |d minor| + n) / (2n)); the start is painted,
+// the end is not. The steps whose pixel falls on the bitmap form one range,
+// found in closed form, so far-away coordinates cost nothing and the loop has
+// no bounds checks.
 void TCanvas::ThinLine(int x0, int y0, int x1, int y1, std::uint32_t pixel) {
   const i64 W = bitmap_->Width(), H = bitmap_->Height();
-  i64 dx = i64(x1) - x0, dy = i64(y1) - y0;
+  const i64 dx = i64(x1) - x0, dy = i64(y1) - y0;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   // Work in (major, minor) coordinates.
-  i64 a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
-  i64 da = xMajor ? dx : dy, db = xMajor ? dy : dx;
+  const i64 a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
+  const i64 da = xMajor ? dx : dy, db = xMajor ? dy : dx;
   const i64 aLimit = xMajor ? W : H, bLimit = xMajor ? H : W;
   const i64 n = std::llabs(da);
   if (n == 0) return;
   const i64 sa = da > 0 ? 1 : -1, sb = db > 0 ? 1 : (db < 0 ? -1 : 0);
-  const i64 adb = std::llabs(db);
+  const i64 adb = std::llabs(db), twoN = 2 * n;
 
   // Steps whose major coordinate lies on the bitmap.
-  i64 iFirst = sa > 0 ? -a0 : a0 - (aLimit - 1);
-  i64 iLast = sa > 0 ? aLimit - 1 - a0 : a0;
-  iFirst = std::max<i64>(iFirst, 0);
-  iLast = std::min<i64>(iLast, n - 1);
+  i64 iFirst = std::max<i64>(sa > 0 ? -a0 : a0 - (aLimit - 1), 0);
+  i64 iLast = std::min<i64>(sa > 0 ? aLimit - 1 - a0 : a0, n - 1);
+  // Steps whose minor offset m(i) keeps the minor coordinate on the bitmap.
+  if (sb == 0) {
+    if (b0 < 0 || b0 >= bLimit) return;
+  } else {
+    const i64 mLo = sb > 0 ? -b0 : b0 - (bLimit - 1), mHi = sb > 0 ? bLimit - 1 - b0 : b0;
+    // m(i) >= mLo  <=>  2 i |db| >= 2n mLo - n;  m(i) <= mHi  <=>  2 i |db| < 2n (mHi + 1) - n.
+    const i128 lo = CeilDiv128(i128(twoN) * mLo - n, 2 * i128(adb));
+    const i128 hi = FloorDiv128(i128(twoN) * (mHi + 1) - n - 1, 2 * i128(adb));
+    if (lo > iLast || hi < iFirst) return;  // compared before narrowing
+    if (lo > iFirst) iFirst = i64(lo);
+    if (hi < iLast) iLast = i64(hi);
+  }
   if (iFirst > iLast) return;
 
-  // Minor coordinate at iFirst: b0 + sb * floor((2 i |db| + n) / (2n)).
-  const __int128 num = __int128(2) * iFirst * adb + n;
-  const i64 twoN = 2 * n;
-  i64 q = static_cast<i64>(num / twoN);
-  i64 rem = static_cast<i64>(num % twoN);
-  i64 b = b0 + sb * q;
-
+  const i128 num = i128(2) * iFirst * adb + n;
+  const i64 m = i64(FloorDiv128(num, twoN));
+  const i64 a = a0 + sa * iFirst, b = b0 + sb * m;
+  const i64 first = xMajor ? b * W + a : a * W + b;
+  ThinRun run{xMajor ? sa : sa * W, xMajor ? sb * W : sb, 2 * adb, twoN,
+              i64(num - i128(m) * twoN) - twoN};
   std::uint32_t* pixels = bitmap_->MutablePixels();
-  i64 minA = aLimit, maxA = -1, minB = bLimit, maxB = -1;
-  for (i64 i = iFirst; i <= iLast; ++i) {
-    const i64 a = a0 + sa * i;
-    if (b >= 0 && b < bLimit) {
-      const i64 px = xMajor ? a : b, py = xMajor ? b : a;
-      pixels[py * W + px] = pixel;
-      minA = std::min(minA, a), maxA = std::max(maxA, a);
-      minB = std::min(minB, b), maxB = std::max(maxB, b);
-    } else if ((sb > 0 && b >= bLimit) || (sb < 0 && b < 0)) {
-      break;  // moved off the bitmap for good
-    }
-    rem += 2 * adb;
-    if (rem >= twoN) {
-      rem -= twoN;
-      b += sb;
-    }
-  }
-  if (maxA < 0) return;
-  if (xMajor)
-    MarkDirty({int(minA), int(minB), int(maxA + 1), int(maxB + 1)});
-  else
-    MarkDirty({int(minB), int(minA), int(maxB + 1), int(maxA + 1)});
+  const i64 last = W * H >= kPrefetchPixels
+                       ? run.Paint<true>(pixels, first, iLast - iFirst + 1, pixel)
+                       : run.Paint<false>(pixels, first, iLast - iFirst + 1, pixel);
+  const i64 fx = first % W, fy = first / W, lx = last % W, ly = last / W;
+  MarkDirty({int(std::min(fx, lx)), int(std::min(fy, ly)), int(std::max(fx, lx) + 1),
+             int(std::max(fy, ly) + 1)});
 }
 
 // A band of width w with round ends, filled row by row with exact integer
@@ -269,23 +379,24 @@ void TCanvas::WideLine(int x0, int y0, int x1, int y1, int width, std::uint32_t 
 
   const i64 rows = rowLast - rowFirst + 1;
   if (span_left_.size() < std::size_t(rows)) span_left_.resize(rows), span_right_.resize(rows);
-  const SpanRows span{rowFirst, rowLast, W, {span_left_.data(), span_right_.data()}};
-
   const LineGeometry g = LineGeometry::Of(x0, y0, x1, y1, width);
-  const std::vector<int>* table = width <= kMaxCachedDisc ? &DiscHalfWidths(width) : nullptr;
-  // Left side: start arc while y - y0 <= t, edge, end arc; t = w dx / (2L).
-  // Right side: the same with -t.
-  for (int side = 0; side < 2; ++side) {
-    const i64 shift = side == 0 ? g.floorT : g.floorMinusT;
-    span.Disc(side, table, width, x0, y0, rowFirst, y0 + shift);
-    if (g.small)
-      span.Edge<i64>(side, g, x0, y0, y0 + shift + 1, y1 + shift);
-    else
-      span.Edge<i128>(side, g, x0, y0, y0 + shift + 1, y1 + shift);
-    span.Disc(side, table, width, x1, y1, y1 + shift + 1, rowLast);
+  const int* table = width <= kMaxCachedDisc ? DiscHalfWidths(width).data() : nullptr;
+  std::uint32_t* pixels = bitmap_->MutablePixels();
+  const bool prefetch = W * H >= kPrefetchPixels;
+  const i64 xMin = std::min<i64>(x0, x1) - R, xMax = std::max<i64>(x0, x1) + R;
+  if (xMin >= 0 && xMax < W) {
+    const SpanRows<false> span{rowFirst, rowLast, W, {span_left_.data(), span_right_.data()}};
+    span.Compute(g, table, width, x0, y0, x1, y1);
+    span.Fill(pixels, pixel, prefetch);
+  } else {
+    const SpanRows<true> span{rowFirst, rowLast, W, {span_left_.data(), span_right_.data()}};
+    span.Compute(g, table, width, x0, y0, x1, y1);
+    span.Fill(pixels, pixel, prefetch);
   }
-  const TRect filled = span.Fill(bitmap_->MutablePixels(), pixel);
-  if (!filled.IsEmpty()) MarkDirty(filled);
+  // The shape's bounding box: the discs reach R columns and rows beyond the
+  // end points.
+  MarkDirty({int(std::max<i64>(xMin, 0)), int(rowFirst), int(std::min<i64>(xMax, W - 1) + 1),
+             int(rowLast + 1)});
 }
 
 void TCanvas::FillRect(TRect r, std::uint32_t pixel) {

@@ -3,7 +3,8 @@
 //
 // Every case is registered twice, ".../ours/..." and ".../qpainter/...", and
 // each iteration draws the whole list. After the run a summary prints the
-// time per segment of both and the ratio qpainter/ours, with the target.
+// time per segment of both and the ratio qpainter/ours, with the target, e.g.
+//   talven_bench --benchmark_filter='LineTo|Snapshot' --benchmark_repetitions=5
 //
 // This file holds the benchmark binary's main(); other bench files add
 // benchmarks only.
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -167,15 +169,23 @@ void RegisterAll() {
 // Console output as usual, plus a summary of ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // The fastest repetition of each benchmark counts (run with
+  // --benchmark_repetitions=N on a busy machine); with aggregates only, the
+  // median.
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
       const auto it = run.counters.find("segments");
       if (it == run.counters.end()) continue;
-      // Nanoseconds per item (segment or snapshot).
-      const double ns = run.real_accumulated_time * 1e9 / double(run.iterations) / it->second;
-      per_item_[run.benchmark_name()] = ns;
+      // CPU nanoseconds per item (segment or snapshot): steadier than wall time
+      // when the machine is shared.
+      const double ns = run.cpu_accumulated_time * 1e9 / double(run.iterations) / it->second;
+      const std::string name = run.run_name.str();
+      const auto [at, fresh] = per_item_.try_emplace(name, ns);
+      if (!fresh) at->second = median ? ns : std::min(at->second, ns);
     }
   }
 
@@ -183,7 +193,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::ostream& out = GetOutputStream();
     char line[256];
-    out << "\nSummary (ns per segment; ratio = qpainter / ours)\n";
+    out << "\nSummary (CPU ns per segment; ratio = qpainter / ours)\n";
     for (const auto& [name, ours] : per_item_) {
       const std::size_t at = name.find("/ours/");
       if (at == std::string::npos) continue;
