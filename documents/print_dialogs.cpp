@@ -80,16 +80,17 @@ class TPrinterChoice {
 };
 
 // The print dialog with all pages only. With CUPS, Qt offers the spooler's
-// own page range and odd/even page sets even when the program has no page
-// range; for a one-page document they could only leave the page out.
+// own page ranges and odd/even page sets even when the program has none; for
+// a one-page document they could only leave the page out.
 class TAllPagesDialog : public QPrintDialog {
  public:
   using QPrintDialog::QPrintDialog;
   void setVisible(bool visible) override {
     QPrintDialog::setVisible(visible);
     if (!visible) return;
-    for (const char* name : {"printRange", "from", "to", "pageSetCombo"})
-      if (auto* widget = findChild<QWidget*>(QLatin1String(name))) widget->setEnabled(false);
+    if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
+      for (QWidget* choice : range->findChildren<QWidget*>())
+        if (choice->objectName() != QLatin1String("printAll")) choice->setEnabled(false);
   }
 };
 

@@ -6,6 +6,7 @@
 #   cups_add_pdf_queue NAME FILE   a PDF printer whose jobs land in FILE
 #   cups_set_default NAME          make NAME the system's default printer
 #   cups_wait_for_file FILE [SEC]  wait until a job has written FILE
+#   cups_page_log                  the jobs so far: "QUEUE ID job-name=[NAME]"
 #   cups_stop                      stop cupsd (also safe when not started)
 #
 # The queues take the PDF the program hands to CUPS and write it to the file
@@ -41,7 +42,9 @@ EOF
   chmod 755 "$dir" "$dir/out"
   cat >"$dir/conf/cupsd.conf" <<EOF
 Listen $dir/cups.sock
-LogLevel debug
+LogLevel info
+# One line per job, with the name the job was given.
+PageLogFormat %p %j job-name=[%{job-name}]
 Browsing No
 BrowseLocalProtocols none
 WebInterface No
@@ -155,6 +158,8 @@ cups_wait_for_file() {
   cat "$CUPS_TEST_DIR/log/error_log" >&2 2>/dev/null
   return 1
 }
+
+cups_page_log() { cat "$CUPS_TEST_DIR/log/page_log" 2>/dev/null; }
 
 cups_stop() {
   if [ -n "$CUPS_TEST_PID" ]; then
