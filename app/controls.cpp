@@ -37,23 +37,50 @@ void TSpeedButton::nextCheckState() {
 
 // --- TStatusBar -------------------------------------------------------------
 
+TStatusPanel::TStatusPanel(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+void TStatusPanel::SetText(const QString& text) {
+  if (!prefix_ && text == text_) return;
+  prefix_ = nullptr;
+  text_ = text;
+  update();
+}
+
+void TStatusPanel::SetNumber(const char* prefix, int value) {
+  if (prefix_ == prefix && value_ == value) return;
+  prefix_ = prefix;
+  value_ = value;
+  update();
+}
+
+QString TStatusPanel::Text() const {
+  return prefix_ ? QString::fromUtf8(prefix_) + QString::number(value_) : text_;
+}
+
+void TStatusPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  painter.drawText(contentsRect().adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, Text());
+}
+
 TStatusBar::TStatusBar(QWidget* parent, std::initializer_list<int> panelWidths)
     : QWidget(parent), widths_(panelWidths) {
   for (std::size_t i = 0; i < widths_.size(); ++i) {
-    auto* label = new QLabel(this);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setIndent(2);
-    panels_.push_back(label);
+    panels_.push_back(new TStatusPanel(this));
   }
   grip_ = new QSizeGrip(this);
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
-  panels_.at(index)->setText(text);
+  panels_.at(index)->SetText(text);
+}
+void TStatusBar::SetPanelNumber(int index, const char* prefix, int value) {
+  panels_.at(index)->SetNumber(prefix, value);
 }
 QString TStatusBar::PanelText(int index) const {
-  return panels_.at(index)->text();
+  return panels_.at(index)->Text();
 }
 
 void TStatusBar::resizeEvent(QResizeEvent*) {

@@ -4,7 +4,7 @@
 // 1:1 and hands pointer events over in paper coordinates.
 #pragma once
 
-#include <QLabel>
+#include <QFrame>
 #include <QToolButton>
 #include <QWidget>
 #include <array>
@@ -35,18 +35,39 @@ class TSpeedButton : public QToolButton {
   bool down_ = false;
 };
 
+// One sunken text panel. Setting its text only stores it and schedules a
+// repaint: the pointer handlers set two panels on every movement.
+class TStatusPanel : public QFrame {
+ public:
+  explicit TStatusPanel(QWidget* parent);
+  void SetText(const QString& text);
+  // Text made of a fixed prefix and a decimal number, formatted only when
+  // shown: cheap enough for every pointer movement.
+  void SetNumber(const char* prefix, int value);
+  QString Text() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  const char* prefix_ = nullptr;  // non-null: the text is prefix_ + value_
+  int value_ = 0;
+};
+
 // Status bar with fixed text panels; the last panel runs to the right end.
 class TStatusBar : public QWidget {
  public:
   TStatusBar(QWidget* parent, std::initializer_list<int> panelWidths);
   void SetPanelText(int index, const QString& text);
+  void SetPanelNumber(int index, const char* prefix, int value);
   QString PanelText(int index) const;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
 
  private:
-  std::vector<QLabel*> panels_;
+  std::vector<TStatusPanel*> panels_;
   std::vector<int> widths_;
   QWidget* grip_;
 };

@@ -43,8 +43,8 @@ void TMainForm::HanshiMouseMove(int X, int Y) {
     }
     canvas.LineTo(X, Y);
   }
-  StatusBar1->SetPanelText(0, " X = " + QString::number(X));
-  StatusBar1->SetPanelText(1, " Y = " + QString::number(Y));
+  StatusBar1->SetPanelNumber(0, " X = ", X);
+  StatusBar1->SetPanelNumber(1, " Y = ", Y);
   LastX = X, LastY = Y;
 }
 

@@ -17,20 +17,9 @@
 #include "app/main_form.h"
 #include "app/program_dir.h"
 #include "app/startup.h"
+#include "bench_app.h"
 
 namespace {
-
-// The form needs an application object; the benchmark binary has none of
-// its own. Offscreen, so no display is needed.
-void EnsureApplication() {
-  static std::unique_ptr<QApplication> app;
-  if (QApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "talven_bench";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QApplication>(argc, argv);
-}
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) {
