@@ -11,7 +11,8 @@
 #               the environment when set there, as ctest does)
 #   WORK        a fresh temp dir, removed on exit (kept if E2E_KEEP=1)
 #   APP_DIR     $WORK/app: where the program's copy runs (TALVEN.ini lands here)
-#   DISPLAY     the private Xvfb display, once start_xvfb ran
+#   DISPLAY     the private Xvfb display, once start_xvfb ran (which also
+#               starts the pointer driver tests/e2e/pointer.py)
 #   APP_PID, APP_WIN   process and X window of the running program
 #
 # Functions:
@@ -24,8 +25,10 @@
 #   paper_origin               print "X Y" of the paper's top-left pixel on the
 #                              screen and set PAPER_X PAPER_Y MENU_HEIGHT
 #                              PAPER_W PAPER_H (visible part of the paper)
-#   pointer_move X Y           move the pointer (screen coordinates), wait until
-#                              the server has it, pause briefly; one move is
+#   pointer_move X Y           move the pointer (screen coordinates) through
+#                              XTEST, wait until the server has it, pause
+#                              $E2E_PAUSE s (0.02: without a pause the program's
+#                              X layer drops some motion events); one move is
 #                              one motion event (none if it is already there)
 #   pointer_down / pointer_up [BUTTON]   press / release (default button 1)
 #   click X Y [BUTTON]         move, press, release
@@ -35,6 +38,8 @@
 #   screenshot X Y W H OUT     screen region to a PNG, once the screen is still
 #   close_app                  File > Exit via the keyboard (Alt+F, X)
 #   close_box                  the close box: WM_DELETE_WINDOW to the window
+#   save_paper_as PATH         File > Save As, type PATH into the file dialog,
+#                              wait until the file is written
 #   wait_app_exit [SECONDS]    wait for the program to end; fail if it doesn't
 #   images_equal A B [W H]     pixel-exact comparison of two image files (any
 #                              format ImageMagick reads), optionally of their
@@ -47,6 +52,8 @@ set -euo pipefail
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 PAUSE=${E2E_PAUSE:-0.02}
+# Debian's own python3 starts fastest; any python3 3.7+ does.
+PYTHON=$(command -v /usr/bin/python3 || command -v python3 || true)
 XVFB_PID=""
 APP_PID=""
 APP_WIN=""
@@ -63,6 +70,10 @@ e2e_cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
     kill "$APP_PID" 2>/dev/null || true
     wait "$APP_PID" 2>/dev/null || true
+  fi
+  if [ -n "${POINTER_PID:-}" ]; then
+    kill "$POINTER_PID" 2>/dev/null || true
+    wait "$POINTER_PID" 2>/dev/null || true
   fi
   if [ -n "$XVFB_PID" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
@@ -83,7 +94,7 @@ e2e_init() {
   TALVEN_BIN=${TALVEN_BIN:-$BUILD_DIR/TALVEN}
   REPLAY_BIN=${REPLAY_BIN:-$BUILD_DIR/talven-replay}
   [ -x "$TALVEN_BIN" ] || fail "no program at $TALVEN_BIN"
-  for tool in Xvfb xdotool xdpyinfo import convert python3; do
+  for tool in Xvfb xdotool xdpyinfo xwd import convert "$PYTHON"; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/setup.sh)"
   done
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/talven-e2e.XXXXXX")
@@ -107,10 +118,19 @@ start_xvfb() {
   unset WAYLAND_DISPLAY
   local i
   for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
+    xdpyinfo >/dev/null 2>&1 && break
     sleep 0.1
   done
-  fail "Xvfb on $DISPLAY does not answer"
+  xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+  coproc POINTER { exec "$PYTHON" -u "$E2E_DIR/pointer.py" 2>"$WORK/pointer.log"; }
+}
+
+# One command to the pointer driver; returns once the server has the event.
+pointer_command() {
+  local reply=""
+  echo "$*" >&"${POINTER[1]}"
+  read -r -t 10 reply <&"${POINTER[0]}" || true
+  [ "$reply" = ok ] || fail "pointer $*: ${reply:-no answer} $(cat "$WORK/pointer.log")"
 }
 
 start_app() {
@@ -141,7 +161,7 @@ paper_origin() {
   read -r x y w h < <(window_geometry)
   screenshot "$x" "$y" "$w" "$h" "$shot"
   local top
-  top=$(python3 "$E2E_DIR/image_tool.py" white-rows "$shot" 100) || fail "no paper found in the window"
+  top=$("$PYTHON" "$E2E_DIR/image_tool.py" white-rows "$shot" 100) || fail "no paper found in the window"
   MENU_HEIGHT=$((top - 33))
   ((MENU_HEIGHT >= 10 && MENU_HEIGHT <= 60)) || fail "implausible menu bar height $MENU_HEIGHT"
   PAPER_X=$x
@@ -151,23 +171,24 @@ paper_origin() {
   echo "$PAPER_X $PAPER_Y"
 }
 
-# A move to where the pointer already is makes no X event, and --sync would
-# wait in vain for one; it is skipped.
+# Pointer events go through tests/e2e/pointer.py (XTEST, in order, each taken
+# in by the server before the next). A move to where the pointer already is
+# makes no X event; it is skipped.
 POINTER_AT=""
 pointer_move() {
   [ "$POINTER_AT" != "$1 $2" ] || return 0
-  xdotool mousemove --sync "$1" "$2"
+  pointer_command move "$1" "$2"
   POINTER_AT="$1 $2"
   sleep "$PAUSE"
 }
 
 pointer_down() {
-  xdotool mousedown "${1:-1}"
+  pointer_command down "${1:-1}"
   sleep "$PAUSE"
 }
 
 pointer_up() {
-  xdotool mouseup "${1:-1}"
+  pointer_command up "${1:-1}"
   sleep "$PAUSE"
 }
 
@@ -220,8 +241,26 @@ close_app() {
   key alt+f x
 }
 
+save_paper_as() {
+  local path=$1 dialog i
+  rm -f "$path"
+  key alt+f a
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" --name . |
+    grep -vx "$APP_WIN" | head -n1) || fail "no file dialog appeared"
+  [ -n "$dialog" ] || fail "no file dialog appeared"
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.3
+  xdotool type --delay 10 "$path"
+  xdotool key Return
+  for i in $(seq 100); do
+    [ -s "$path" ] && ! xdotool getwindowname "$dialog" >/dev/null 2>&1 && { wait_still; return 0; }
+    sleep 0.1
+  done
+  fail "the paper was not saved to $path"
+}
+
 close_box() {
-  python3 "$E2E_DIR/close_window.py" "$APP_WIN" || fail "cannot send the close message"
+  "$PYTHON" "$E2E_DIR/close_window.py" "$APP_WIN" || fail "cannot send the close message"
 }
 
 wait_app_exit() {
@@ -238,5 +277,5 @@ wait_app_exit() {
 }
 
 images_equal() {
-  python3 "$E2E_DIR/image_tool.py" equal "$@"
+  "$PYTHON" "$E2E_DIR/image_tool.py" equal "$@"
 }

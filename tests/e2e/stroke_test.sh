@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A brush stroke drawn with the real pointer on a real X server must leave
-# exactly the pixels that talven-replay draws for the same events: every
+# exactly the pixels that talven-replay draws for the same events, on screen
+# and in the file the program saves: every
 # motion arrives as one event (no merging), the left button's grab carries
 # the stroke over the tool bar and back, and with "ハネ・ハライ" ticked the
 # tail follows the pointer after the release.
@@ -63,13 +64,20 @@ QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
   fail "replay failed: $(cat "$WORK/replay.log")"
 [ -s "$WORK/replay.bmp" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
 
-inked=$(python3 "$E2E_DIR/image_tool.py" dark-pixels "$WORK/screen.png")
+inked=$("$PYTHON" "$E2E_DIR/image_tool.py" dark-pixels "$WORK/screen.png")
 ((inked > 2000)) || fail "the stroke left only $inked inked pixels on screen"
 diff_text=$(images_equal "$WORK/screen.png" "$WORK/replay.bmp" "$PAPER_W" "$PAPER_H") || {
   cp "$WORK/screen.png" "$WORK/replay.bmp" "${E2E_ARTIFACTS:-/tmp}/" 2>/dev/null || true
   fail "screen and replay differ: $diff_text (copies in ${E2E_ARTIFACTS:-/tmp})"
 }
-pass "stroke of ${#events[@]} events: $inked inked pixels, identical to the replay"
+pass "stroke of ${#events[@]} events on screen: $inked inked pixels, identical to the replay"
+
+# The whole paper, the hidden strip below the visible image included, as the
+# program saves it.
+save_paper_as "$WORK/saved.bmp"
+diff_text=$(images_equal "$WORK/saved.bmp" "$WORK/replay.bmp") ||
+  fail "saved paper and replay differ: $diff_text"
+pass "saved paper identical to the replay"
 
 close_app
 wait_app_exit

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Pointer driver of the end-to-end tests, run as a co-process: reads
+"move X Y", "down BUTTON" and "up BUTTON" lines and answers "ok" once the X
+server has taken the event in (the pointer is there, the button is down or
+up), or "error: ..." otherwise.
+
+Every event goes through the XTEST extension, so moves and button events
+reach the program in the order they were sent, one motion event per move.
+(xdotool moves the pointer with XWarpPointer but presses buttons through
+XTEST; sent without pauses, the two can reach a client out of order.)"""
+import ctypes
+import ctypes.util
+import sys
+import time
+
+x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_ulong]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+
+class Pointer:
+    def __init__(self):
+        self.display = x11.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("pointer.py: cannot open the display")
+        self.root = x11.XDefaultRootWindow(self.display)
+
+    def state(self):
+        ints = [ctypes.c_int() for _ in range(4)]
+        windows = [ctypes.c_ulong() for _ in range(2)]
+        mask = ctypes.c_uint()
+        x11.XQueryPointer(self.display, self.root, ctypes.byref(windows[0]),
+                          ctypes.byref(windows[1]), *(ctypes.byref(i) for i in ints),
+                          ctypes.byref(mask))
+        return ints[0].value, ints[1].value, mask.value
+
+    def wait_for(self, done):
+        deadline = time.monotonic() + 5
+        while not done(self.state()):
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.001)
+        return True
+
+    def run(self, words):
+        if words[0] == "move" and len(words) == 3:
+            x, y = int(words[1]), int(words[2])
+            xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+            x11.XSync(self.display, 0)
+            return self.wait_for(lambda s: s[:2] == (x, y))
+        if words[0] in ("down", "up") and len(words) == 2:
+            button, press = int(words[1]), words[0] == "down"
+            bit = 1 << (7 + button)  # Button1Mask is 1 << 8
+            xtst.XTestFakeButtonEvent(self.display, button, press, 0)
+            x11.XSync(self.display, 0)
+            return self.wait_for(lambda s: bool(s[2] & bit) == press)
+        raise ValueError("unknown command")
+
+
+def main():
+    pointer = Pointer()
+    for line in sys.stdin:
+        words = line.split()
+        if not words:
+            continue
+        try:
+            answer = "ok" if pointer.run(words) else "error: the server did not take it in"
+        except ValueError as e:
+            answer = f"error: {e}: {line.strip()}"
+        print(answer, flush=True)
+
+
+if __name__ == "__main__":
+    main()
