@@ -1,13 +1,15 @@
 // BMP save and load of a 3840x2160 picture against plain fwrite/fread of the
 // same bytes and against Qt's BMP handler, all timed in the same iterations.
-// Counters: ours_ms, plain_ms, qt_ms, vs_plain (ours / plain) and qt_x
-// (Qt / ours). Files go to /dev/shm when it exists, so the disk does not
-// drown the codec's own cost.
+// Counters: ours_ms, plain_ms, qt_ms (medians over the iterations, which
+// hold up on a busy machine), vs_plain (ours / plain) and qt_x (Qt / ours).
+// Files go to /dev/shm when it exists, so the disk does not drown the
+// codec's own cost.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,11 +65,20 @@ double Seconds(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Report(benchmark::State& state, double ours, double plain, double qt) {
-  const double n = double(state.iterations());
-  state.counters["ours_ms"] = ours / n * 1e3;
-  state.counters["plain_ms"] = plain / n * 1e3;
-  state.counters["qt_ms"] = qt / n * 1e3;
+struct Times {
+  std::vector<double> ours, plain, qt;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Report(benchmark::State& state, const Times& t) {
+  const double ours = Median(t.ours), plain = Median(t.plain), qt = Median(t.qt);
+  state.counters["ours_ms"] = ours * 1e3;
+  state.counters["plain_ms"] = plain * 1e3;
+  state.counters["qt_ms"] = qt * 1e3;
   state.counters["vs_plain"] = ours / plain;
   state.counters["qt_x"] = qt / ours;
 }
@@ -81,19 +92,18 @@ void BM_BmpSave(benchmark::State& state) {
                     QImage::Format_RGB32);
   const std::string ours = Dir().File("ours.bmp"), plain = Dir().File("plain.bmp"),
                     qt = Dir().File("qt.bmp");
-  double tOurs = 0, tPlain = 0, tQt = 0;
+  Times t;
   for (auto _ : state) {
-    const double t = Seconds([&] { SaveBmpFile(ours, picture, bits); });
-    tOurs += t;
-    state.SetIterationTime(t);
-    tPlain += Seconds([&] {
+    t.ours.push_back(Seconds([&] { SaveBmpFile(ours, picture, bits); }));
+    state.SetIterationTime(t.ours.back());
+    t.plain.push_back(Seconds([&] {
       FILE* f = std::fopen(plain.c_str(), "wb");
       std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
-    });
-    tQt += Seconds([&] { view.save(QString::fromStdString(qt), "BMP"); });
+    }));
+    t.qt.push_back(Seconds([&] { view.save(QString::fromStdString(qt), "BMP"); }));
   }
-  Report(state, tOurs, tPlain, tQt);
+  Report(state, t);
 }
 BENCHMARK(BM_BmpSave)->Arg(32)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -109,22 +119,21 @@ void BM_BmpLoad(benchmark::State& state) {
   std::vector<char> buffer(std::size_t(st.st_size));
   TBitmap target(kWidth, kHeight);
   QImage image;
-  double tOurs = 0, tPlain = 0, tQt = 0;
+  Times t;
   for (auto _ : state) {
-    const double t = Seconds([&] { LoadBmpFile(path, target); });
-    tOurs += t;
-    state.SetIterationTime(t);
-    tPlain += Seconds([&] {
+    t.ours.push_back(Seconds([&] { LoadBmpFile(path, target); }));
+    state.SetIterationTime(t.ours.back());
+    t.plain.push_back(Seconds([&] {
       FILE* f = std::fopen(path.c_str(), "rb");
       benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
       std::fclose(f);
-    });
-    tQt += Seconds([&] { image.load(QString::fromStdString(path), "BMP"); });
+    }));
+    t.qt.push_back(Seconds([&] { image.load(QString::fromStdString(path), "BMP"); }));
   }
   if (target.Pixel(kWidth - 1, kHeight - 1) != Picture().Pixel(kWidth - 1, kHeight - 1) ||
       image.width() != kWidth)
     return state.SkipWithError("picture read back wrong");
-  Report(state, tOurs, tPlain, tQt);
+  Report(state, t);
 }
 BENCHMARK(BM_BmpLoad)->Arg(32)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 
