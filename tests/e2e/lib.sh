@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2119,SC2120  # sourced: its variables serve the test scripts
 # Shared helpers of the end-to-end tests: a private X server, the real
 # program started from a temporary copy, and pointer, keyboard and screen
 # helpers built on xdotool and ImageMagick. Source it from a test script:

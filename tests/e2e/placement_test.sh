@@ -2,6 +2,7 @@
 # The main window's placement: read from TALVEN.ini beside the program file at
 # start-up, written back there when the program ends, however it is closed.
 #   placement_test.sh BUILD_DIR
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 start_xvfb

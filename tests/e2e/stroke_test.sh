@@ -6,6 +6,7 @@
 # the stroke over the tool bar and back, and with "ハネ・ハライ" ticked the
 # tail follows the pointer after the release.
 #   stroke_test.sh BUILD_DIR
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 [ -x "$REPLAY_BIN" ] || fail "no replay tool at $REPLAY_BIN"
