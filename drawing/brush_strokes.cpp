@@ -7,10 +7,12 @@
 
 #include "app/main_form.h"
 #include "drawing/stroke_width.h"
+#include "selection/selection_frames.h"
 
 void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y) {
   TCanvas& canvas = Hanshi->Canvas();
   if (SelectMode && SelFrameCount > 0) canvas.Draw(0, 0, *UndoBitmap);  // wipe old frames
+  RemoveSelectAllFrame(*this);      // nor does select all's frame go into the snapshot
   *UndoBitmap = Hanshi->Picture();  // undo snapshot: shares the pixels until either changes
   canvas.Pen.SetWidth(5);
   StrokeWidth = 0;

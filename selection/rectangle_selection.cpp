@@ -71,6 +71,10 @@ void WipeSelectionFrames(TMainForm& form) {
   form.SelFrameCount = 0;
 }
 
+void RemoveSelectAllFrame(TMainForm& form) {
+  RestoreUnderEdgeFrame(form);
+}
+
 void ForgetSelectAllFrameWithin(TMainForm& form, int width, int height) {
   std::erase_if(SelectAllFrameOf(form).under, [&](const auto& entry) {
     return entry.first.first < width && entry.first.second < height;

@@ -11,6 +11,10 @@ class TMainForm;
 // frame is counted.
 void WipeSelectionFrames(TMainForm& form);
 
+// Takes select all's frame off the paper (the pixels that lay under its
+// hatch come back); the counted frames and the count stay as they are.
+void RemoveSelectAllFrame(TMainForm& form);
+
 // The paper within width x height from its top-left corner was replaced as a
 // whole (Undo drew the snapshot back): select all's frame is gone there.
 void ForgetSelectAllFrameWithin(TMainForm& form, int width, int height);

@@ -223,3 +223,13 @@ TEST_F(SelectionTest, NewInTheModeThenAPressKeepsTheWhiteSheet) {
   Play({{'d', 60, 60}, {'u', 60, 60}});
   EXPECT_EQ(PixelsOffFrame({}), 0);  // neither the old stroke nor the old frame
 }
+
+// Outside the mode a stroke after select all neither keeps the frame in the
+// picture nor in the snapshot its press takes.
+TEST_F(SelectionTest, StrokeAfterSelectAllTakesTheFrameOff) {
+  form_->N6->trigger();
+  Play({{'d', 100, 100}, {'m', 104, 100}, {'u', 104, 100}});
+  EXPECT_EQ(Paper().Pixel(8, 0), ToPixel(clWhite));
+  EXPECT_EQ(form_->UndoBitmap->Pixel(8, 0), ToPixel(clWhite));
+  EXPECT_EQ(Selection(), TRect{});
+}
