@@ -167,12 +167,14 @@ void SetNextPrintTempNumberForTesting(unsigned number) {
 
 void TMainForm::FilePrint() {
   {
+    // The paper through a temporary file and back: the old bitmap is replaced
+    // only once the copy has been read. Both files go, failures included.
     TPrintTempFiles temp;
     Hanshi->SetPicture(temp.WriteAndReadBack(Hanshi->Picture()));
   }
   if (!PrintDialog) PrintDialog = new TPrintDialog(this);
   if (!PrintDialog->Execute()) return;
-  QPainter& page = Printer().BeginDoc();
+  QPainter& page = Printer().BeginDoc();  // one page
   const TOpenDocumentGuard guard;
   DrawPaper(page, Hanshi->Picture());
   Printer().EndDoc();
