@@ -461,6 +461,9 @@ TEST_F(BmpFileTest, LoadTakesEveryFileShape) {
   ASSERT_EQ(fromRle.Height(), 3000);
   EXPECT_EQ(fromRle.Pixel(1, 0), G);
   EXPECT_EQ(fromRle.Pixel(2, 2999), K);
+  TBitmap reused(3, 3000, clWhite);  // skipped pixels must not keep the old content
+  LoadBmpFile(PathOf("rle.bmp"), reused);
+  EXPECT_EQ(PixelsOf(reused), PixelsOf(fromRle));
 
   WriteFile(PathOf("long.bmp"), File(Info(1, 1, 24, 0, 0, 5000), {}, {0, 0, 255, 0}));
   EXPECT_EQ(PixelsOf(LoadBmpFile(PathOf("long.bmp"))), std::vector<std::uint32_t>{R});
