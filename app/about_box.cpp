@@ -51,7 +51,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
   Comments = new QLabel(QStringLiteral("書道シミュレーション"), Panel1);
   Comments->setFont(BoxFont(px(21)));
-  Comments->setWordWrap(true);
   place(Comments, 24, 120, 180, 21);
 
   Label1 = new QLabel(QStringLiteral("Copyright (C) TALVEN developers"), Panel1);
@@ -59,6 +58,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
   Label2 = new QLabel(QStringLiteral("Version 1.4"), Panel1);
   place(Label2, 84, 108, 57, 12);
+
+  // Labels size themselves to their text from their top-left corner. The
+  // subtitle has no blank to wrap at, so it stays on one line.
+  for (QLabel* label : {Comments, Label1, Label2}) label->adjustSize();
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setDefault(true);
