@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ const Variant kVariants[] = {
     {"BitFields_16bit_555", "-define bmp:subtype=RGB555", "BMP", 91, 124, 16, 3, 1},
     {"BitFields_32bit_alpha", "-alpha on -type TrueColorAlpha", "BMP", 91, 124, 32, 3, 0},
 };
+
+void PrintTo(const Variant& v, std::ostream* os) {
+  *os << v.name;
+}
 
 constexpr int kWidth = 13, kHeight = 7;  // odd width: every row needs padding
 
