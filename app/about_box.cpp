@@ -8,19 +8,8 @@
 #include <QScreen>
 
 #include "app/main_form.h"
+#include "app/ui_font.h"
 #include "resources/program_resources.h"
-
-namespace {
-
-QFont BoxFont(int pixelHeight) {
-  QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                    QStringLiteral("IPAPGothic")});
-  font.setPixelSize(pixelHeight);
-  return font;
-}
-
-}  // namespace
 
 // Designed at 96 pixels per inch; on other screens positions, sizes and
 // fonts scale in proportion (the main window does not).
@@ -36,7 +25,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   // Fixed dialog frame with a close box only.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-  setFont(BoxFont(px(12)));
+  setFont(JapaneseUiFont(px(12)));
   setFixedSize(px(234), px(207));
 
   Panel1 = new QFrame(this);
@@ -50,7 +39,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
         picture.isNull() ? 92 : picture.height());
 
   Comments = new QLabel(QStringLiteral("書道シミュレーション"), Panel1);
-  Comments->setFont(BoxFont(px(21)));
+  Comments->setFont(JapaneseUiFont(px(21)));
   place(Comments, 24, 120, 180, 21);
 
   Label1 = new QLabel(QStringLiteral("Copyright (C) TALVEN developers"), Panel1);

@@ -9,22 +9,13 @@
 
 #include "app/application.h"
 #include "app/main_form.h"
+#include "app/ui_font.h"
 #include "resources/program_resources.h"
 
 namespace {
 
 constexpr int kToolBarHeight = 33;
 constexpr int kStatusBarHeight = 21;
-
-QFont WindowFont() {
-  QFont font;
-  // Japanese UI font 12 pixels high; IPA P Gothic stands in on Linux with the
-  // same metrics.
-  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                    QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
-  font.setPixelSize(12);
-  return font;
-}
 
 QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                  const QString& hint) {
@@ -68,7 +59,7 @@ class TClientArea : public QWidget {
 
 void TMainForm::CreateComponents() {
   setWindowTitle(QStringLiteral("TALVEN　Ver 1.4"));
-  setFont(WindowFont());
+  setFont(JapaneseUiFont(12));
   setWindowIcon(MainIcon());
 
   client_ = new TClientArea(this);
