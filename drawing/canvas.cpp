@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -95,23 +94,23 @@ struct ThinRun {
   template <bool kPrefetch>
   i64 Paint(std::uint32_t* pixels, i64 first, i64 count, std::uint32_t pixel) const {
     constexpr i64 kAhead = 16;
-    i64 offset = first, e = err;
-    i64 aheadOffset = first, aheadErr = err;
-    i64 lead = 0;  // pixels covered by the look-ahead walk
-    if (kPrefetch && count > kAhead) {
-      for (; lead < kAhead; ++lead) {
-        __builtin_prefetch(pixels + aheadOffset, 1);
-        Advance(aheadOffset, aheadErr);
+    i64 offset = first, e = err, done = 0;
+    if constexpr (kPrefetch) {
+      if (count > kAhead) {
+        i64 aheadOffset = first, aheadErr = err;
+        for (i64 i = 0; i < kAhead; ++i) {
+          __builtin_prefetch(pixels + aheadOffset, 1);
+          Advance(aheadOffset, aheadErr);
+        }
+        for (; done < count - kAhead; ++done) {
+          __builtin_prefetch(pixels + aheadOffset, 1);
+          Advance(aheadOffset, aheadErr);
+          pixels[offset] = pixel;
+          Advance(offset, e);
+        }
       }
-      for (i64 i = 0; i < count - kAhead; ++i) {
-        __builtin_prefetch(pixels + aheadOffset, 1);
-        Advance(aheadOffset, aheadErr);
-        pixels[offset] = pixel;
-        Advance(offset, e);
-      }
-      lead = count - kAhead;
     }
-    for (i64 i = kPrefetch ? lead : 0; i < count - 1; ++i) {
+    for (; done < count - 1; ++done) {
       pixels[offset] = pixel;
       Advance(offset, e);
     }
@@ -263,12 +262,13 @@ struct SpanRows {
   }
 
   void Fill(std::uint32_t* pixels, std::uint32_t pixel, bool prefetch) const {
-    // On a large bitmap every row is a cache miss of its own: ask for all of
-    // them first, so that the misses overlap instead of queueing.
+    // On a large bitmap every row is a cache miss of its own: ask for every
+    // cache line of every span first, so that the misses overlap instead of
+    // queueing behind the stores.
     if (prefetch)
       for (i64 y = first; y <= last; ++y) {
-        __builtin_prefetch(pixels + y * W + ends[0][y - first], 1);
-        __builtin_prefetch(pixels + y * W + ends[1][y - first], 1);
+        const i64 l = ends[0][y - first], r = ends[1][y - first];
+        for (i64 x = l & ~i64(15); x <= r; x += 16) __builtin_prefetch(pixels + y * W + x, 1);
       }
     for (i64 y = first; y <= last; ++y) {
       const i64 l = ends[0][y - first], r = ends[1][y - first];
@@ -403,10 +403,8 @@ void TCanvas::FillRect(TRect r, std::uint32_t pixel) {
   r.Left = std::max(r.Left, 0), r.Top = std::max(r.Top, 0);
   r.Right = std::min(r.Right, bitmap_->Width()), r.Bottom = std::min(r.Bottom, bitmap_->Height());
   if (r.IsEmpty()) return;
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    std::uint32_t* row = bitmap_->MutableRow(y);
-    std::fill(row + r.Left, row + r.Right, pixel);
-  }
+  for (int y = r.Top; y < r.Bottom; ++y)
+    FillSpan(bitmap_->MutableRow(y) + r.Left, r.Width(), pixel);
   MarkDirty(r);
 }
 

@@ -9,11 +9,13 @@
 // This file holds the benchmark binary's main(); other bench files add
 // benchmarks only.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -113,8 +115,11 @@ void BM_Ours(benchmark::State& state, Case c, Paper p) {
 
 void BM_QPainter(benchmark::State& state, Case c, Paper p) {
   const std::vector<Segment> segs = Segments(c, p);
-  QImage image(p.width, p.height, QImage::Format_RGB32);
-  image.fill(Qt::white);
+  // The painter draws into the same kind of memory as ours: a QImage over a
+  // bitmap's pixel store, as the screen shows the paper.
+  TBitmap store(p.width, p.height);
+  QImage image(reinterpret_cast<uchar*>(store.MutablePixels()), p.width, p.height, p.width * 4,
+               QImage::Format_RGB32);
   // One pen per width and colour, made up front: the loop pays only setPen.
   std::vector<QPen> pens[2];
   for (int k = 0; k < 2; ++k)
@@ -141,18 +146,29 @@ void BM_QPainter(benchmark::State& state, Case c, Paper p) {
   state.counters["segments"] = double(segs.size());
 }
 
-// Taking a snapshot of the paper: a copy that shares the pixel store.
-void BM_Snapshot(benchmark::State& state, Paper p) {
-  TBitmap paper(p.width, p.height);
-  constexpr int kCopies = 64;
+// Taking a snapshot of the paper: a copy that shares the pixel store. Both
+// paper sizes are timed in the same loop, block by block, so that a busy
+// machine slows both alike; the counters give nanoseconds per snapshot.
+void BM_Snapshot(benchmark::State& state) {
+  const TBitmap small(kSmall.width, kSmall.height), large(kLarge.width, kLarge.height);
+  constexpr int kCopies = 256;
   std::vector<TBitmap> snapshots(kCopies);
-  for (auto _ : state) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration spent[2] = {};
+  auto takeAll = [&](const TBitmap& paper) {
+    const auto start = Clock::now();
     for (TBitmap& s : snapshots) s = paper;
     benchmark::DoNotOptimize(snapshots.data());
     for (TBitmap& s : snapshots) s = TBitmap();
+    return Clock::now() - start;
+  };
+  for (auto _ : state) {
+    spent[0] += takeAll(small);
+    spent[1] += takeAll(large);
   }
-  state.SetItemsProcessed(state.iterations() * kCopies);
-  state.counters["segments"] = kCopies;  // copies per iteration
+  const double copies = double(state.iterations()) * kCopies;
+  state.counters["small_ns"] = std::chrono::duration<double, std::nano>(spent[0]).count() / copies;
+  state.counters["large_ns"] = std::chrono::duration<double, std::nano>(spent[1]).count() / copies;
 }
 
 void RegisterAll() {
@@ -162,13 +178,14 @@ void RegisterAll() {
       benchmark::RegisterBenchmark(("LineTo/ours/" + tail).c_str(), BM_Ours, c, p);
       benchmark::RegisterBenchmark(("LineTo/qpainter/" + tail).c_str(), BM_QPainter, c, p);
     }
-  for (const Paper& p : {kSmall, kLarge})
-    benchmark::RegisterBenchmark((std::string("Snapshot/") + p.name).c_str(), BM_Snapshot, p);
+  benchmark::RegisterBenchmark("Snapshot", BM_Snapshot);
 }
 
 // Console output as usual, plus a summary of ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   // The fastest repetition of each benchmark counts (run with
   // --benchmark_repetitions=N on a busy machine); with aggregates only, the
   // median.
@@ -178,6 +195,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred) continue;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median) continue;
+      if (run.run_name.str() == "Snapshot") {
+        // The fastest repetition, both sizes from the same one.
+        const double small = run.counters.at("small_ns"), large = run.counters.at("large_ns");
+        if (snapshot_small_ == 0 || small + large < snapshot_small_ + snapshot_large_)
+          snapshot_small_ = small, snapshot_large_ = large;
+        continue;
+      }
       const auto it = run.counters.find("segments");
       if (it == run.counters.end()) continue;
       // CPU nanoseconds per item (segment or snapshot): steadier than wall time
@@ -209,14 +233,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     ratio >= target ? "met" : "MISSED");
       out << line;
     }
-    const auto small = per_item_.find(std::string("Snapshot/") + kSmall.name);
-    const auto large = per_item_.find(std::string("Snapshot/") + kLarge.name);
-    if (small != per_item_.end() && large != per_item_.end()) {
-      const double ratio = large->second / small->second;
+    if (snapshot_small_ > 0) {
+      const double ratio = snapshot_large_ / snapshot_small_;
       std::snprintf(line, sizeof line,
                     "  snapshot %s %.1f ns, %s %.1f ns: ratio large/small %.2f (target <= 1.2: "
                     "%s)\n",
-                    kLarge.name, large->second, kSmall.name, small->second, ratio,
+                    kLarge.name, snapshot_large_, kSmall.name, snapshot_small_, ratio,
                     ratio <= 1.2 ? "met" : "MISSED");
       out << line;
     }
@@ -225,16 +247,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> per_item_;
+  double snapshot_small_ = 0, snapshot_large_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   RegisterAll();
+  // Another output format asked for: the library's own reporter, no summary.
+  // (Looked up before Initialize, which takes the flags out of argv.)
+  const bool console = std::none_of(argv + 1, argv + argc, [](const char* arg) {
+    const std::string a = arg;
+    return a.rfind("--benchmark_format=", 0) == 0 && a != "--benchmark_format=console";
+  });
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (console) {
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -227,6 +227,28 @@ TEST(CanvasWideLine, FarCoordinatesStayExactAndFast) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST(CanvasLines, LargeBitmapAgreesWithASmallOneOverTheirCommonPart) {
+  // A large paper is drawn with other code paths (prefetching, no clipping
+  // for segments well inside); its top-left corner must match a small paper.
+  TBitmap large(2048, 1100), small(64, 48);
+  TCanvas cl(&large), cs(&small);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> width(0, 70), coord(-40, 110), len(0, 300), pick(0, 3);
+  for (int i = 0; i < 600; ++i) {
+    const int w = pick(rng) == 0 ? 1 : width(rng), x0 = coord(rng), y0 = coord(rng);
+    const int x1 = pick(rng) == 0 ? x0 + len(rng) : coord(rng), y1 = coord(rng);
+    for (TCanvas* c : {&cl, &cs}) {
+      c->Pen.Color = RGB(i, i * 3, 77);
+      DrawLine(*c, w, x0, y0, x1, y1);
+    }
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(large.Pixel(x, y), small.Pixel(x, y))
+            << "w=" << w << " " << x0 << "," << y0 << " -> " << x1 << "," << y1 << " at " << x
+            << "," << y;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Brush: frames, rectangles, the hatch, resizing
 
