@@ -10,7 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xdotool xclip x11-utils x11-apps
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  fonts-ipafont-gothic imagemagick python3
+  fonts-ipafont-gothic imagemagick python3 libx11-6 libxfixes3 libxtst6
 )
 
 missing=()
