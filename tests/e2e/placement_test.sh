@@ -91,3 +91,20 @@ TOP=30
 LEFT=30
 WIDTH=588
 HEIGHT=480"
+
+# A settings file that cannot be written (here a directory stands in its
+# place): closing shows the error box with the full path, and after OK the
+# program still ends.
+rm -f "$INI"
+mkdir "$INI"
+start_app
+close_app
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^TALVEN$' | head -n1) ||
+  fail "no error box when the settings file cannot be written"
+read -r bx by bw bh < <(window_geometry "$box")
+screenshot "$bx" "$by" "$bw" "$bh" "$WORK/error_box.png"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_app_exit
+rmdir "$INI"
+pass "unwritable settings file: error box, then the program ends"
