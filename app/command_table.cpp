@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "app/application.h"
@@ -27,6 +28,32 @@ constexpr TCommand kCommands[] = {
     {"ComboBox1Change", &TMainForm::ComboBox1Change},
     {"ComboBox2Change", &TMainForm::ComboBox2Change},
     {"About1Click", &TMainForm::About1Click},
+};
+
+// Menu shortcuts work whenever the main window is active. The brush-size
+// box's text field would otherwise take Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V and
+// Ctrl+A for its own editing once the user has clicked into it.
+class TMenuShortcutsFirst : public QObject {
+ public:
+  TMenuShortcutsFirst(QWidget* field, QList<QAction*> items) : QObject(field), items_(items) {
+    field->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* item : items_) {
+      if (item->shortcut() == pressed) {
+        event->ignore();  // not the field's: the menu item's shortcut runs
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QList<QAction*> items_;
 };
 
 }  // namespace
@@ -76,6 +103,13 @@ void TMainForm::BindCommands() {
   bind(ComboBox1->lineEdit(), &QLineEdit::textEdited, &TMainForm::ComboBox1Change);
   bind(ComboBox2, &QComboBox::activated, &TMainForm::ComboBox2Change);
   bind(ComboBox2->lineEdit(), &QLineEdit::textEdited, &TMainForm::ComboBox2Change);
+
+  const QList<QAction*> items = {FileNewItem,   FileOpenItem,  FileSaveItem,
+                                 FilePrintItem, EditUndoItem,  EditCutItem,
+                                 EditCopyItem,  EditPasteItem, N6};
+  // The box holds the focus for its field and hands the field its keys.
+  new TMenuShortcutsFirst(ComboBox1, items);
+  new TMenuShortcutsFirst(ComboBox2, items);
 
   Hanshi->OnMouseDown = [this](TMouseButton b, int x, int y) { HanshiMouseDown(b, x, y); };
   Hanshi->OnMouseMove = [this](int x, int y) { HanshiMouseMove(x, y); };

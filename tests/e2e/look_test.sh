@@ -83,5 +83,17 @@ done
 ! xdotool search --onlyvisible --name 'ﾊﾞｰｼﾞｮﾝ情報' >/dev/null 2>&1 || fail "Enter did not close the about box"
 pass "about box centred, closed by Enter"
 
+# Menu shortcuts keep working while the brush-size box's text field has the
+# focus: Ctrl+A there selects the whole paper (its hatched frame appears on
+# the paper's top row) instead of the field's text.
+click $((x + 295 + 20)) $((PAPER_Y - 33 + 16))
+key ctrl+a
+screenshot "$PAPER_X" "$PAPER_Y" 16 1 "$WORK/top_row.png"
+pixel=$(convert "$WORK/top_row.png" -format '%[pixel:p{8,0}]' info:)
+case $pixel in
+  black | "srgb(0,0,0)" | "gray(0)") pass "Ctrl+A in the brush-size box selects the paper" ;;
+  *) fail "Ctrl+A in the brush-size box did not reach the menu item (paper pixel $pixel)" ;;
+esac
+
 close_app
 wait_app_exit
