@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <utility>
 
 #include "app/application.h"
 #include "app/brush_cursor.h"
@@ -110,11 +111,28 @@ void TMainForm::SetTop(int top) {
 }
 
 void TMainForm::SetWidth(int width) {
+  if (FrameExtra().isNull()) outer_size_before_frame_ = QSize(width, Height());
   resize(std::max(width - FrameExtra().width(), 1), height());
   LayOutWhileHidden();
 }
 
 void TMainForm::SetHeight(int height) {
+  if (FrameExtra().isNull()) outer_size_before_frame_ = QSize(Width(), height);
   resize(width(), std::max(height - FrameExtra().height(), 1));
   LayOutWhileHidden();
+}
+
+// A window manager adds its frame only once the window is shown. The outer
+// size the placement asked for is then made good once, so that the window
+// does not grow by its frame from one run to the next.
+bool TMainForm::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  const QEvent::Type type = event->type();
+  if (outer_size_before_frame_ && (type == QEvent::Move || type == QEvent::Resize) &&
+      !FrameExtra().isNull() && windowState() == Qt::WindowNoState) {
+    const QSize outer = *std::exchange(outer_size_before_frame_, std::nullopt);
+    resize(std::max(outer.width() - FrameExtra().width(), 1),
+           std::max(outer.height() - FrameExtra().height(), 1));
+  }
+  return handled;
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "app/controls.h"
 #include "app/dialogs.h"
@@ -132,6 +133,9 @@ class TMainForm : public QMainWindow {
   void SetWidth(int width);
   void SetHeight(int height);
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void CreateComponents();
   void CreateMenus();
@@ -146,6 +150,9 @@ class TMainForm : public QMainWindow {
   QSize FrameExtra() const;
 
   QWidget* client_ = nullptr;
+  // The outer size the placement asked for while the window manager's frame
+  // was not known yet (before the window is first shown).
+  std::optional<QSize> outer_size_before_frame_;
   friend class TClientArea;
 };
 
