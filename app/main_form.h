@@ -5,8 +5,11 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/controls.h"
 #include "app/dialogs.h"
@@ -109,6 +112,10 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TBitmap> PasteBitmap;
   std::unique_ptr<TBitmap> UndoBitmap;
   QString CurrentFileName;
+
+  // What lay under the hatch pixels of select all's frame, by position, so
+  // that the frame can come off again (it is drawn with no snapshot).
+  std::map<std::pair<int, int>, std::uint32_t> SelectAllUnder;
 
   // The client area (below the menu bar): the paper's size.
   int ClientWidth() const;

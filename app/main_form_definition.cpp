@@ -40,6 +40,21 @@ TSpeedButton* AddSpeedButton(QWidget* bar, int number, int x, int width, const Q
   return button;
 }
 
+// An editable drop-down box with no item selected, showing its design text;
+// no tab stop.
+QComboBox* AddComboBox(QWidget* bar, int x, int width, const QStringList& items,
+                       const QString& text) {
+  auto* box = new QComboBox(bar);
+  box->setEditable(true);
+  box->setGeometry(x, 6, width, 20);
+  box->setFocusPolicy(Qt::ClickFocus);
+  box->addItems(items);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setCurrentIndex(-1);
+  box->setEditText(text);
+  return box;
+}
+
 }  // namespace
 
 // The client area: tool bar on top, status bar at the bottom, the paper in
@@ -108,25 +123,14 @@ void TMainForm::CreateToolBar() {
   SpeedButton7 = AddSpeedButton(bar, 7, 210, 25, QStringLiteral("貼り付け|"));
   SpeedButton9 = AddSpeedButton(bar, 9, 240, 24, QString());
 
-  ComboBox1 = new QComboBox(bar);
-  ComboBox1->setEditable(true);
-  ComboBox1->setGeometry(295, 6, 62, 20);
-  ComboBox1->setFocusPolicy(Qt::ClickFocus);  // no tab stop
-  ComboBox1->addItems({QStringLiteral("極細筆"), QStringLiteral("細筆"), QStringLiteral("中筆"),
-                       QStringLiteral("太筆"), QStringLiteral("極太筆")});
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox1->setCurrentIndex(-1);
-  ComboBox1->setEditText(QStringLiteral("ComboBox1"));
-
-  ComboBox2 = new QComboBox(bar);
-  ComboBox2->setEditable(true);
-  ComboBox2->setGeometry(415, 6, 70, 20);
-  ComboBox2->setFocusPolicy(Qt::ClickFocus);
-  ComboBox2->addItems({QStringLiteral("100%(黒)"), QStringLiteral(" 80%"), QStringLiteral(" 60%"),
-                       QStringLiteral(" 40%"), QStringLiteral(" 20%")});
-  ComboBox2->setInsertPolicy(QComboBox::NoInsert);
-  ComboBox2->setCurrentIndex(-1);
-  ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+  ComboBox1 = AddComboBox(bar, 295, 62,
+                          {QStringLiteral("極細筆"), QStringLiteral("細筆"), QStringLiteral("中筆"),
+                           QStringLiteral("太筆"), QStringLiteral("極太筆")},
+                          QStringLiteral("ComboBox1"));
+  ComboBox2 = AddComboBox(bar, 415, 70,
+                          {QStringLiteral("100%(黒)"), QStringLiteral(" 80%"),
+                           QStringLiteral(" 60%"), QStringLiteral(" 40%"), QStringLiteral(" 20%")},
+                          QStringLiteral("ComboBox2"));
   ComboBox2->setEnabled(false);
   ComboBox2->setVisible(false);
 

@@ -13,7 +13,6 @@
 // - Select all draws its frame with no snapshot, in the mode or not, so it
 //   keeps what lay under its hatch pixels instead; wiping gives those back
 //   wherever the paper still shows the frame's black.
-#include <QObject>
 #include <map>
 #include <utility>
 
@@ -22,26 +21,10 @@
 
 namespace {
 
-// What lay under the hatch pixels of select all's frame, by position. It
-// lives as a child of the main window, so each window has its own.
-struct TSelectAllFrameRecord : QObject {
-  using QObject::QObject;
-  std::map<std::pair<int, int>, std::uint32_t> under;
-};
-
-TSelectAllFrameRecord& SelectAllFrameOf(TMainForm& form) {
-  static const QString kName = QStringLiteral("SelectAllFrameRecord");
-  if (auto* found = form.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
-    return *static_cast<TSelectAllFrameRecord*>(found);
-  auto* record = new TSelectAllFrameRecord(&form);
-  record->setObjectName(kName);
-  return *record;
-}
-
 // Keeps the pixels that a hatched frame along the edges of the paper is
 // about to paint. Positions already kept lie under an earlier such frame.
 void RememberUnderEdgeFrame(TMainForm& form, const TBitmap& paper) {
-  auto& under = SelectAllFrameOf(form).under;
+  auto& under = form.SelectAllUnder;
   const int w = paper.Width(), h = paper.Height();
   auto keep = [&](int x, int y) {
     if (OnDiagCross(x, y)) under.try_emplace({x, y}, paper.Pixel(x, y));
@@ -51,7 +34,7 @@ void RememberUnderEdgeFrame(TMainForm& form, const TBitmap& paper) {
 }
 
 void RestoreUnderEdgeFrame(TMainForm& form) {
-  auto& under = SelectAllFrameOf(form).under;
+  auto& under = form.SelectAllUnder;
   if (under.empty()) return;
   TBitmap& paper = form.Hanshi->Picture();
   for (const auto& [at, pixel] : under) {
@@ -76,7 +59,7 @@ void RemoveSelectAllFrame(TMainForm& form) {
 }
 
 void ForgetSelectAllFrameWithin(TMainForm& form, int width, int height) {
-  std::erase_if(SelectAllFrameOf(form).under, [&](const auto& entry) {
+  std::erase_if(form.SelectAllUnder, [&](const auto& entry) {
     return entry.first.first < width && entry.first.second < height;
   });
 }
