@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "drawing/canvas.h"
+#include "core/canvas.h"
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 

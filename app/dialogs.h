@@ -10,7 +10,7 @@
 #include <deque>
 #include <optional>
 
-#include "drawing/bitmap.h"
+#include "core/bitmap.h"
 
 class QWidget;
 

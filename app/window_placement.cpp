@@ -1,6 +1,6 @@
 // The main window's position and size, kept in the settings file beside the
 // program file from one run to the next.
-#include "app/ini_file.h"
+#include "core/ini_file.h"
 #include "app/main_form.h"
 
 namespace {

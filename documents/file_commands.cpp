@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "app/main_form.h"
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 
 namespace {
 

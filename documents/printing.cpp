@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 #include "documents/print_dialogs.h"
 
 namespace {

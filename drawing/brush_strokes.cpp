@@ -6,7 +6,7 @@
 #include <QCheckBox>
 
 #include "app/main_form.h"
-#include "drawing/stroke_width.h"
+#include "core/stroke_width.h"
 #include "selection/selection_frames.h"
 
 void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y) {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 
 // The compiled resource file lives in this static library; referring to its
 // initialiser keeps the linker from dropping it.

@@ -3,7 +3,7 @@
 // in-process one on the offscreen platform).
 #pragma once
 
-#include "drawing/bitmap.h"
+#include "core/bitmap.h"
 
 // Replaces the clipboard's content by a copy of the bitmap. Other programs
 // can then paste it in whatever image formats Qt offers (image/png, ...).

@@ -14,9 +14,9 @@
 #include <set>
 #include <vector>
 
-#include "documents/bmp_format.h"
-#include "drawing/bitmap.h"
-#include "drawing/canvas.h"
+#include "core/bmp_format.h"
+#include "core/bitmap.h"
+#include "core/canvas.h"
 
 namespace {
 

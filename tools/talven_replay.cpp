@@ -21,7 +21,7 @@
 #include "app/dialogs.h"
 #include "app/main_form.h"
 #include "app/startup.h"
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/canvas.h"
+#include "core/canvas.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <csignal>
 
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 #include "form_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <cstring>
 
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 #include "resources/program_resources.h"
 #include "resources/talven_version.h"
 

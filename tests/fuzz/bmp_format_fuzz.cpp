@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // BMP reading and writing: hand-built files for each reader feature, every
 // error message, hostile headers under memory and time limits, and the save
 // that must never lose the old file.
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 
 #include <dirent.h>
 #include <fcntl.h>

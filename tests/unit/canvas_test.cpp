@@ -1,6 +1,6 @@
 // Canvas and bitmap: pixel-exact checks where the result is exact, property
 // checks against the geometry where only the edge pixels are open.
-#include "drawing/canvas.h"
+#include "core/canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "drawing/stroke_width.h"
+#include "core/stroke_width.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "drawing/bitmap.h"
+#include "core/bitmap.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "drawing/bitmap.h"
+#include "core/bitmap.h"
 
 namespace bmp {
 

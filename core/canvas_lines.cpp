@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "drawing/canvas.h"
-#include "drawing/raster_spans.h"
+#include "core/canvas.h"
+#include "core/raster_spans.h"
 
 namespace {
 

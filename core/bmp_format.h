@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/bitmap.h"
+#include "core/bitmap.h"
 
 // Decodes a BMP file held in memory. 0 bytes give an empty bitmap.
 //

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "documents/bmp_format.h"
-#include "documents/bmp_layout.h"
+#include "core/bmp_format.h"
+#include "core/bmp_layout.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the pixel loops read and write little-endian words");

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "drawing/bitmap.h"
+#include "core/bitmap.h"
 
 enum TBrushStyle { bsSolid, bsDiagCross };
 

@@ -1,12 +1,12 @@
 // The canvas's rectangles, fills and copies; its lines are in
 // canvas_lines.cpp.
-#include "drawing/canvas.h"
+#include "core/canvas.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "drawing/raster_spans.h"
+#include "core/raster_spans.h"
 
 using raster::FillSpan;
 using i64 = std::int64_t;

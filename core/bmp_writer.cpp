@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 
 namespace {
 
