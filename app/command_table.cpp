@@ -10,24 +10,27 @@
 
 namespace {
 
+using F = TMainForm;
+
+// Name, handler, menu item, tool button, drop-down box.
 constexpr TCommand kCommands[] = {
-    {"FileNew", &TMainForm::FileNew},
-    {"FileOpen", &TMainForm::FileOpen},
-    {"FileSave", &TMainForm::FileSave},
-    {"FileSaveAs", &TMainForm::FileSaveAs},
-    {"FilePrint", &TMainForm::FilePrint},
-    {"FilePrintSetup", &TMainForm::FilePrintSetup},
-    {"FileExit", &TMainForm::FileExit},
-    {"EditUndo", &TMainForm::EditUndo},
-    {"EditCut", &TMainForm::EditCut},
-    {"EditCopy", &TMainForm::EditCopy},
-    {"EditPaste", &TMainForm::EditPaste},
-    {"N6Click", &TMainForm::N6Click},
-    {"SpeedButton8Click", &TMainForm::SpeedButton8Click},
-    {"SpeedButton9Click", &TMainForm::SpeedButton9Click},
-    {"ComboBox1Change", &TMainForm::ComboBox1Change},
-    {"ComboBox2Change", &TMainForm::ComboBox2Change},
-    {"About1Click", &TMainForm::About1Click},
+    {"FileNew", &F::FileNew, &F::FileNewItem, &F::SpeedButton1},
+    {"FileOpen", &F::FileOpen, &F::FileOpenItem, &F::SpeedButton2},
+    {"FileSave", &F::FileSave, &F::FileSaveItem, &F::SpeedButton3},
+    {"FileSaveAs", &F::FileSaveAs, &F::FileSaveAsItem},
+    {"FilePrint", &F::FilePrint, &F::FilePrintItem, &F::SpeedButton4},
+    {"FilePrintSetup", &F::FilePrintSetup, &F::FilePrintSetupItem},
+    {"FileExit", &F::FileExit, &F::FileExitItem},
+    {"EditUndo", &F::EditUndo, &F::EditUndoItem},
+    {"EditCut", &F::EditCut, &F::EditCutItem, &F::SpeedButton6},
+    {"EditCopy", &F::EditCopy, &F::EditCopyItem, &F::SpeedButton5},
+    {"EditPaste", &F::EditPaste, &F::EditPasteItem, &F::SpeedButton7},
+    {"N6Click", &F::N6Click, &F::N6},
+    {"SpeedButton8Click", &F::SpeedButton8Click, &F::N5, &F::SpeedButton8},
+    {"SpeedButton9Click", &F::SpeedButton9Click, nullptr, &F::SpeedButton9},
+    {"ComboBox1Change", &F::ComboBox1Change, nullptr, nullptr, &F::ComboBox1},
+    {"ComboBox2Change", &F::ComboBox2Change, nullptr, nullptr, &F::ComboBox2},
+    {"About1Click", &F::About1Click, &F::About1},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size
@@ -73,43 +76,24 @@ void TMainForm::BindCommands() {
     QObject::connect(sender, signal, this,
                      [this, handler] { RunHandler([&] { (this->*handler)(); }); });
   };
-  bind(FileNewItem, &QAction::triggered, &TMainForm::FileNew);
-  bind(FileOpenItem, &QAction::triggered, &TMainForm::FileOpen);
-  bind(FileSaveItem, &QAction::triggered, &TMainForm::FileSave);
-  bind(FileSaveAsItem, &QAction::triggered, &TMainForm::FileSaveAs);
-  bind(FilePrintSetupItem, &QAction::triggered, &TMainForm::FilePrintSetup);
-  bind(FilePrintItem, &QAction::triggered, &TMainForm::FilePrint);
-  bind(FileExitItem, &QAction::triggered, &TMainForm::FileExit);
-  bind(EditUndoItem, &QAction::triggered, &TMainForm::EditUndo);
-  bind(EditCutItem, &QAction::triggered, &TMainForm::EditCut);
-  bind(EditCopyItem, &QAction::triggered, &TMainForm::EditCopy);
-  bind(EditPasteItem, &QAction::triggered, &TMainForm::EditPaste);
-  bind(N6, &QAction::triggered, &TMainForm::N6Click);
-  bind(N5, &QAction::triggered, &TMainForm::SpeedButton8Click);
-  bind(About1, &QAction::triggered, &TMainForm::About1Click);
-
-  bind(SpeedButton1, &QToolButton::clicked, &TMainForm::FileNew);
-  bind(SpeedButton2, &QToolButton::clicked, &TMainForm::FileOpen);
-  bind(SpeedButton3, &QToolButton::clicked, &TMainForm::FileSave);
-  bind(SpeedButton4, &QToolButton::clicked, &TMainForm::FilePrint);
-  bind(SpeedButton8, &QToolButton::clicked, &TMainForm::SpeedButton8Click);
-  bind(SpeedButton5, &QToolButton::clicked, &TMainForm::EditCopy);
-  bind(SpeedButton6, &QToolButton::clicked, &TMainForm::EditCut);
-  bind(SpeedButton7, &QToolButton::clicked, &TMainForm::EditPaste);
-  bind(SpeedButton9, &QToolButton::clicked, &TMainForm::SpeedButton9Click);
-
-  // The brush-size box reports a pick from its list and an edit of its text.
-  bind(ComboBox1, &QComboBox::activated, &TMainForm::ComboBox1Change);
-  bind(ComboBox1->lineEdit(), &QLineEdit::textEdited, &TMainForm::ComboBox1Change);
-  bind(ComboBox2, &QComboBox::activated, &TMainForm::ComboBox2Change);
-  bind(ComboBox2->lineEdit(), &QLineEdit::textEdited, &TMainForm::ComboBox2Change);
-
-  const QList<QAction*> items = {FileNewItem,   FileOpenItem,  FileSaveItem,
-                                 FilePrintItem, EditUndoItem,  EditCutItem,
-                                 EditCopyItem,  EditPasteItem, N6};
-  // The box holds the focus for its field and hands the field its keys.
-  new TMenuShortcutsFirst(ComboBox1, items);
-  new TMenuShortcutsFirst(ComboBox2, items);
+  QList<QAction*> itemsWithShortcuts;
+  for (const TCommand& command : CommandTable()) {
+    if (command.MenuItem) {
+      QAction* item = this->*command.MenuItem;
+      bind(item, &QAction::triggered, command.Handler);
+      if (!item->shortcut().isEmpty()) itemsWithShortcuts.append(item);
+    }
+    if (command.ToolButton) bind(this->*command.ToolButton, &QToolButton::clicked, command.Handler);
+    if (command.Box) {
+      QComboBox* box = this->*command.Box;
+      bind(box, &QComboBox::activated, command.Handler);
+      bind(box->lineEdit(), &QLineEdit::textEdited, command.Handler);
+    }
+  }
+  // The drop-down boxes hold the focus for their fields and hand them their
+  // keys; the menu shortcuts go first.
+  new TMenuShortcutsFirst(ComboBox1, itemsWithShortcuts);
+  new TMenuShortcutsFirst(ComboBox2, itemsWithShortcuts);
 
   Hanshi->OnMouseDown = [this](TMouseButton b, int x, int y) { HanshiMouseDown(b, x, y); };
   Hanshi->OnMouseMove = [this](int x, int y) { HanshiMouseMove(x, y); };
