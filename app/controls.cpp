@@ -107,9 +107,6 @@ std::map<int, QCursor>& CursorTable() {
 void TScreenCursors::Set(int number, const QCursor& cursor) {
   CursorTable()[number] = cursor;
 }
-bool TScreenCursors::Has(int number) {
-  return CursorTable().count(number) != 0;
-}
 QCursor TScreenCursors::Get(int number) {
   auto it = CursorTable().find(number);
   return it == CursorTable().end() ? QCursor(Qt::ArrowCursor) : it->second;

@@ -77,7 +77,6 @@ class TScreenCursors {
  public:
   static constexpr int crDefault = 0;
   static void Set(int number, const QCursor& cursor);
-  static bool Has(int number);
   static QCursor Get(int number);
 };
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "app/application.h"
-#include "app/brush_cursor.h"
 #include "app/program_dir.h"
+#include "resources/program_resources.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -54,7 +54,7 @@ void TMainForm::FileExit() {
 }
 
 void TMainForm::InstallBrushCursor() {
-  if (auto cursor = LoadBrushCursor()) TScreenCursors::Set(crBrush, *cursor);
+  if (auto cursor = BrushCursor()) TScreenCursors::Set(crBrush, *cursor);
 }
 
 // --- client area and outer placement ---------------------------------------

@@ -62,10 +62,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (Brush.Style == bsSolid) {
     FillRect(inner, ToPixel(Brush.Color));
   } else {
-    TBrush saved = Brush;
     for (int y = std::max(inner.Top, 0); y < std::min(inner.Bottom, bitmap_->Height()); ++y)
       FrameRect({inner.Left, y, inner.Right, y + 1});
-    Brush = saved;
   }
   if (Pen.Width <= 1) {
     FillRect({x1, y1, x2, y1 + 1}, penPixel);

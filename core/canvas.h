@@ -54,7 +54,6 @@ class TCanvas {
 
   TBitmap& Bitmap() { return *bitmap_; }
   const TBitmap& Bitmap() const { return *bitmap_; }
-  void SetBitmap(TBitmap* target) { bitmap_ = target; }
 
   TPoint PenPos() const { return pen_pos_; }
   void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
