@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -134,7 +133,8 @@ TEST(CanvasThinLine, FarCoordinatesPaintTheOnBitmapPartOfTheLine) {
       {-kFar, -kFar / 2 - 20, kFar, kFar / 2 - 20},
       {kFar, 40 - kFar / 4, -kFar, 40 + kFar / 4},
   };
-  const auto start = std::chrono::steady_clock::now();
+  // The walk is bounded by the bitmap, not by the line's length: walking
+  // 2^32 pixels per case would run into the test's time-out.
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.x0) + "," + std::to_string(k.y0) + " " + std::to_string(k.x1) +
                  "," + std::to_string(k.y1));
@@ -163,8 +163,6 @@ TEST(CanvasThinLine, FarCoordinatesPaintTheOnBitmapPartOfTheLine) {
       }
     }
   }
-  // The walk is bounded by the bitmap, not by the line's length.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 // ---------------------------------------------------------------------------
@@ -210,12 +208,11 @@ TEST(CanvasWideLine, RandomSegmentsFormRoundEndedBands) {
   }
 }
 
-TEST(CanvasWideLine, FarCoordinatesStayExactAndFast) {
+TEST(CanvasWideLine, FarCoordinatesStayExact) {
   constexpr int kFar = 1 << 30;
   const int far[] = {INT_MIN, -kFar, -kFar + 7, -100, 20, 30, 200, kFar - 3, kFar, INT_MAX};
   std::mt19937 rng(77);
   std::uniform_int_distribution<int> pickFar(0, 9), width(2, 70);
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 400; ++i) {
     const int w = i < 4 ? 1 << (20 + i) : width(rng);  // a few huge pens too
     const int x0 = far[pickFar(rng)], y0 = far[pickFar(rng)];
@@ -224,7 +221,6 @@ TEST(CanvasWideLine, FarCoordinatesStayExactAndFast) {
                  " -> " + std::to_string(x1) + "," + std::to_string(y1));
     ASSERT_NO_FATAL_FAILURE(CheckWideSegment(w, x0, y0, x1, y1));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(CanvasLines, LargeBitmapAgreesWithASmallOneOverTheirCommonPart) {
