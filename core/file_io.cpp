@@ -244,11 +244,12 @@ Outcome Replace(int dir, const std::string& base, const struct stat* old, bool u
   if (!OpenTemporary(dir, unnamed, temp)) return Outcome::kInPlace;
   Step(SaveStep::kTemporaryOpened);
   if (old) {
+    // Owner first: a change of owner may clear the set-id bits.
     struct stat st;
-    const bool kept = ::fchmod(temp.fd.Get(), old->st_mode & 07777) == 0 &&
-                      ::fstat(temp.fd.Get(), &st) == 0 &&
+    const bool kept = ::fstat(temp.fd.Get(), &st) == 0 &&
                       ((st.st_uid == old->st_uid && st.st_gid == old->st_gid) ||
-                       ::fchown(temp.fd.Get(), old->st_uid, old->st_gid) == 0);
+                       ::fchown(temp.fd.Get(), old->st_uid, old->st_gid) == 0) &&
+                      ::fchmod(temp.fd.Get(), old->st_mode & 07777) == 0;
     if (!kept) {
       Discard(dir, temp);
       return Outcome::kInPlace;

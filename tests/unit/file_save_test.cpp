@@ -323,6 +323,7 @@ TEST_F(FileSaveTest, AKilledSaveLeavesAWholeFileAndNoLitter) {
         killAt = point.step;
         fileio::saveTestHooks = {point.hook, !unnamed};
         SaveBmpFile(path, newPicture, 24);
+        while (point.hook == KillSoonAfterOpening) pause();  // the save beat the alarm
         return 0;
       });
       EXPECT_EQ(code, 100 + SIGKILL);
