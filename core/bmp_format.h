@@ -47,10 +47,10 @@ void LoadBmpFile(const std::string& path, TBitmap& picture);
 // 256 colours throw std::invalid_argument). An empty bitmap gives 0 bytes.
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture, int bitsPerPixel = 32);
 
-// Writes EncodeBmp's bytes to `path` without ever leaving a half-written file
-// there: a new file is written beside the target, flushed to disk and renamed
-// over it. An existing target keeps its permission bits; a symbolic link is
-// followed and the file it names is replaced. A target that exists but may
-// not be written is refused, as opening it for writing would be.
-// On failure the temporary file is removed and the old target is untouched.
+// Writes EncodeBmp's bytes to `path` by fileio::SaveFile: where it can, the
+// new file is written beside the target, flushed and renamed over it, so a
+// failure or a crash leaves the old file whole and no temporary file; where
+// it cannot (directory not writable, other hard links to the file), the file
+// is written in place. A symbolic link is followed; the file keeps its
+// permission bits. A target that cannot be opened for writing is refused.
 void SaveBmpFile(const std::string& path, const TBitmap& picture, int bitsPerPixel = 32);

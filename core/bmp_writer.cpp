@@ -1,16 +1,11 @@
-// Writing BMP files: headers, 32/24/8-bit rows, and a save that replaces the
-// target only once the new file is complete on disk.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Writing BMP files: headers, 32/24/8-bit rows, and the save to a file.
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
+#include "core/file_io.h"
 #include "core/bmp_format.h"
 
 namespace {
@@ -149,74 +144,6 @@ void EncodeInChunks(const TBitmap& picture, const Plan& plan, Sink&& sink) {
   throw std::runtime_error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
 }
 
-// The file a path finally names, following symbolic links (also dangling
-// ones, whose target is then created).
-std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return path;
-    target.resize(std::size_t(n));
-    const std::size_t slash = path.rfind('/');
-    if (target.empty() || target[0] == '/' || slash == std::string::npos) {
-      path = target;
-    } else {
-      path = path.substr(0, slash + 1) + target;
-    }
-  }
-  return path;  // a loop: opening it fails below
-}
-
-// A new file beside the target, removed again unless committed.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      path_ = dir + "." + base + ".tmp" + std::to_string(::getpid()) + "-" +
-              std::to_string(counter.fetch_add(1));
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-  void Commit() { committed_ = true; }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-  bool committed_ = false;
-};
-
-void WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) FailWrite();
-    data += n;
-    size -= std::size_t(n);
-  }
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture, int bitsPerPixel) {
@@ -232,27 +159,13 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture, int bitsPerPixel) {
 
 void SaveBmpFile(const std::string& path, const TBitmap& picture, int bitsPerPixel) {
   const Plan plan = MakePlan(picture, bitsPerPixel);
-  const std::string target = FollowLinks(path);
-  struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  // A file we could not open for writing is not replaced either.
-  if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) FailCreate(path);
-
-  TempFile temp(target);
-  if (!temp.ok()) FailCreate(path);
-  EncodeInChunks(picture, plan, [&](const std::uint8_t* data, std::size_t size) {
-    WriteAll(temp.fd(), data, size);
+  const fileio::SaveStatus status = fileio::SaveFile(path, [&](int fd) {
+    bool ok = true;
+    EncodeInChunks(picture, plan, [&](const std::uint8_t* data, std::size_t size) {
+      ok = ok && fileio::WriteAll(fd, data, size);
+    });
+    return ok;
   });
-  if (exists) ::fchmod(temp.fd(), old.st_mode & 07777);
-  if (::fsync(temp.fd()) != 0 || !temp.Close()) FailWrite();
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) FailCreate(path);
-  temp.Commit();
-  // Make the rename itself durable; a failure here loses nothing written.
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  if (status == fileio::SaveStatus::kCannotCreate) FailCreate(path);
+  if (status == fileio::SaveStatus::kWriteFailed) FailWrite();
 }

@@ -1,14 +1,10 @@
 #include "core/ini_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <random>
 #include <stdexcept>
+
+#include "core/file_io.h"
 
 namespace {
 
@@ -116,71 +112,23 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
 
 enum class LoadResult { kLoaded, kMissing, kFailed };
 
-// Reads a regular file of at most kMaxProfileFileSize bytes. O_NONBLOCK keeps
-// a FIFO at the path from blocking the open; it changes nothing for files.
-LoadResult LoadFile(const std::string& path, std::string& contents, struct stat& info) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? LoadResult::kMissing : LoadResult::kFailed;
-  LoadResult result = LoadResult::kFailed;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::uint64_t>(info.st_size) <= kMaxProfileFileSize) {
-    // The file may grow after fstat, so read at most one byte past the limit.
-    contents.resize(kMaxProfileFileSize + 1);
-    std::size_t filled = 0;
-    for (;;) {
-      const ssize_t n = read(fd, contents.data() + filled, contents.size() - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) result = LoadResult::kLoaded;
-        break;
-      }
-      filled += static_cast<std::size_t>(n);
-      if (filled == contents.size()) break;  // over the limit
-    }
-    contents.resize(filled);
-    if (filled > kMaxProfileFileSize) result = LoadResult::kFailed;
+// Reads a regular file of at most kMaxProfileFileSize bytes.
+LoadResult LoadFile(const std::string& path, std::string& contents) {
+  struct stat info {};
+  fileio::OpenStatus status;
+  const fileio::UniqueFd fd = fileio::OpenRegularForReading(path, info, status);
+  if (status == fileio::OpenStatus::kMissing) return LoadResult::kMissing;
+  if (!fd.Valid() || static_cast<std::uint64_t>(info.st_size) > kMaxProfileFileSize)
+    return LoadResult::kFailed;
+  // The file may grow after fstat, so read at most one byte past the limit.
+  contents.resize(kMaxProfileFileSize + 1);
+  const ssize_t n = fileio::ReadFull(fd.Get(), contents.data(), contents.size());
+  if (n < 0 || static_cast<std::size_t>(n) > kMaxProfileFileSize) {
+    contents.clear();
+    return LoadResult::kFailed;
   }
-  close(fd);
-  if (result != LoadResult::kLoaded) contents.clear();
-  return result;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-std::string TemporaryNameFor(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  thread_local std::mt19937 random{std::random_device{}()};
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".%ld-%u-%08x.tmp", static_cast<long>(getpid()),
-                counter.fetch_add(1), static_cast<unsigned>(random()));
-  return path + suffix;
-}
-
-// Writes `data` to a new file beside `path` and renames it over `path`, so
-// that a failure at any point leaves the old file whole. `mode` is the old
-// file's permission bits; a new file gets 0666 less the umask.
-bool ReplaceFile(const std::string& path, std::string_view data, std::optional<mode_t> mode) {
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryNameFor(path);
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = (!mode || fchmod(fd, *mode) == 0) && WriteAll(fd, data) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  contents.resize(static_cast<std::size_t>(n));
+  return LoadResult::kLoaded;
 }
 
 }  // namespace
@@ -267,9 +215,8 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
   std::string contents;
-  struct stat info {};
   std::string value = def;
-  if (LoadFile(path_, contents, info) == LoadResult::kLoaded) {
+  if (LoadFile(path_, contents) == LoadResult::kLoaded) {
     if (auto found = FindProfileValue(contents, section, key)) value = std::move(*found);
   }
   if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
@@ -282,15 +229,14 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  std::string contents;
-  struct stat info {};
   // A file that exists but cannot be read whole (too large, not a regular
-  // file, no permission) is not replaced: its contents would be lost.
-  const LoadResult loaded = LoadFile(path_, contents, info);
-  std::optional<mode_t> mode;
-  if (loaded == LoadResult::kLoaded) mode = info.st_mode & 07777;
-  if (loaded == LoadResult::kFailed ||
-      !ReplaceFile(path_, SetProfileValue(contents, section, key, value), mode)) {
+  // file, no permission) is not rewritten: its contents would be lost.
+  std::string contents;
+  const LoadResult loaded = LoadFile(path_, contents);
+  const std::string text = SetProfileValue(contents, section, key, value);
+  if (loaded == LoadResult::kFailed || fileio::SaveFile(path_, [&](int fd) {
+                                         return fileio::WriteAll(fd, text.data(), text.size());
+                                       }) != fileio::SaveStatus::kSaved) {
     throw std::runtime_error(path_ + " に書き込めません");
   }
 }

@@ -2,7 +2,7 @@
 // Section and key names match without regard to ASCII case; blanks around
 // names and values do not belong to them; lines starting with ";" are
 // comments. Reading never fails (anything unreadable gives the default);
-// writing replaces the file atomically or throws.
+// writing saves the file by fileio::SaveFile or throws.
 #pragma once
 
 #include <cstddef>
@@ -49,8 +49,10 @@ class TIniFile {
   // The key's value by ParseProfileInteger, or `def` when missing or invalid.
   int ReadInteger(const std::string& section, const std::string& key, int def) const;
 
-  // Both throw std::runtime_error("<path> に書き込めません") when the file
-  // cannot be written; the old file is then left as it was.
+  // Both save the whole file by fileio::SaveFile (a symbolic link is
+  // followed; where the file cannot be replaced safely it is written in
+  // place) and throw std::runtime_error("<path> に書き込めません") when the
+  // file cannot be written. After a failed safe replace the old file is whole.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
 

@@ -16,8 +16,10 @@ inline int SpeedWidth(double d, int b) {
   return static_cast<int>(w);  // truncation toward zero
 }
 
-// Distance between two pointer positions, from the integer squared distance.
+// Distance between two pointer positions. The squares are taken in double:
+// exact up to 2^26 pixels apart, and no overflow across the whole int range
+// (two squares of 2^32 - 1 exceed int64).
 inline double PointerDistance(int x0, int y0, int x1, int y1) {
-  const std::int64_t dx = std::int64_t(x0) - x1, dy = std::int64_t(y0) - y1;
-  return std::sqrt(double(dx * dx + dy * dy));
+  const double dx = double(x0) - x1, dy = double(y0) - y1;
+  return std::sqrt(dx * dx + dy * dy);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "core/file_io.h"
 #include "core/bmp_format.h"
 #include "documents/print_dialogs.h"
 
@@ -116,21 +117,13 @@ class TPrintTempFiles {
   // Writes the picture into the picture copy and reads it back from there.
   TBitmap WriteAndReadBack(const TBitmap& picture) {
     const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-    for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t n = ::write(picture_.Fd(), bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw std::runtime_error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
-      done += std::size_t(n);
-    }
+    if (!fileio::WriteAll(picture_.Fd(), bytes.data(), bytes.size()))
+      throw std::runtime_error("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
     struct stat st;
     if (::fstat(picture_.Fd(), &st) != 0) throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
     std::vector<std::uint8_t> file(std::size_t(st.st_size));
-    for (std::size_t done = 0; done < file.size();) {
-      const ssize_t n = ::pread(picture_.Fd(), file.data() + done, file.size() - done, off_t(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
-      done += std::size_t(n);
-    }
+    if (fileio::PreadFull(picture_.Fd(), file.data(), file.size(), 0) != ssize_t(file.size()))
+      throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
     return DecodeBmp(file.data(), file.size());
   }
 

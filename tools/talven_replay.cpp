@@ -1,21 +1,28 @@
 // talven-replay SCRIPT: runs the real main window headless (Qt's offscreen
 // platform) and drives its handlers from a script, one command a line:
-//   size W H            window sized so that the paper is W x H
+//   size W H            window sized so that the paper is W x H (0..32767)
 //   down X Y | move X Y | up X Y   left-button pointer events on the paper
+//                       (coordinates within +-1073741823)
 //   hane on|off         tick or untick "ハネ・ハライ"
 //   <handler> [answer]  a command by its handler's name; a dialog it shows
 //                       takes the answer (file name, RRGGBB colour, "cancel")
 //   ComboBox1Change N   picks item N of the brush-size box first
+//   About1Click [ok]    shows the about box and closes it with its OK button
 //   save PATH           writes the paper to PATH as a BMP
-// Errors a handler raises print "TALVEN: <message>" and the script goes on.
+// Errors a handler raises print "TALVEN: <message>" and the script goes on;
+// a line the tool cannot run prints "line N: <reason>" and ends it (exit 2).
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
+#include <climits>
 #include <cstdio>
 #include <iostream>
 
+#include "app/about_box.h"
 #include "app/application.h"
 #include "app/command_table.h"
 #include "app/dialogs.h"
@@ -29,11 +36,22 @@ struct ScriptError {
   QString reason;
 };
 
-int ToInt(const QString& text) {
+// Sizes: the largest window a desktop can show; Qt and the paper take any
+// size up to it without overflow.
+constexpr int kMaxSize = 32767;
+// Coordinates: the selection takes differences of two of them as int, so
+// each must lie within half the int range.
+constexpr int kMaxCoordinate = (1 << 30) - 1;
+
+int ToInt(const QString& text, int min, int max) {
   bool ok = false;
-  const int value = text.toInt(&ok);
+  const qlonglong value = text.toLongLong(&ok);
   if (!ok) throw ScriptError{"not a number: " + text};
-  return value;
+  if (value < min || value > max) {
+    throw ScriptError{"out of range (" + QString::number(min) + " to " + QString::number(max) +
+                      "): " + text};
+  }
+  return int(value);
 }
 
 void RunLine(TMainForm& form, const QString& line) {
@@ -46,10 +64,11 @@ void RunLine(TMainForm& form, const QString& line) {
   };
   if (command == "size") {
     expect(2);
-    form.SetClientSize(ToInt(args[0]), ToInt(args[1]));
+    form.SetClientSize(ToInt(args[0], 0, kMaxSize), ToInt(args[1], 0, kMaxSize));
   } else if (command == "down" || command == "move" || command == "up") {
     expect(2);
-    const int x = ToInt(args[0]), y = ToInt(args[1]);
+    const int x = ToInt(args[0], -kMaxCoordinate, kMaxCoordinate);
+    const int y = ToInt(args[1], -kMaxCoordinate, kMaxCoordinate);
     RunHandler([&] {
       if (command == "down") form.HanshiMouseDown(mbLeft, x, y);
       if (command == "move") form.HanshiMouseMove(x, y);
@@ -66,7 +85,11 @@ void RunLine(TMainForm& form, const QString& line) {
     if (command == "ComboBox1Change" || command == "ComboBox2Change") {
       expect(1);
       (command == "ComboBox1Change" ? form.ComboBox1 : form.ComboBox2)
-          ->setCurrentIndex(ToInt(args[0]));
+          ->setCurrentIndex(ToInt(args[0], INT_MIN, INT_MAX));
+    } else if (command == "About1Click") {
+      // The modal box is answered from its own event loop, as a user would.
+      if (!rest.isEmpty() && rest != "ok") throw ScriptError{"About1Click takes ok or nothing"};
+      QTimer::singleShot(0, [] { AboutBox->OKButton->click(); });
     } else if (!rest.isEmpty()) {
       TDialogScript::Push(rest == "cancel" ? std::nullopt : std::optional<QString>(rest));
     }

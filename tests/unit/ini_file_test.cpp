@@ -230,17 +230,6 @@ TEST_F(IniFileTest, UnwritablePathThrowsWithTheFullPath) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"plain_file"});
 }
 
-TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
-  // A name at the file system's length limit leaves no room for the
-  // temporary file's name, so the write fails after the old file was read.
-  path_ = (dir_ / std::string(255, 'n')).string();
-  Put("[WINDOW]\nTOP=15\n");
-  TIniFile ini(path_);
-  EXPECT_THROW(ini.WriteInteger("WINDOW", "TOP", 99), std::runtime_error);
-  EXPECT_EQ(Contents(), "[WINDOW]\nTOP=15\n");
-  EXPECT_EQ(DirectoryEntries().size(), 1u);
-}
-
 TEST(IniProfileText, RoundTripsThroughFindProfileValue) {
   const std::string inputs[] = {
       "",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -55,6 +56,8 @@ TEST(SpeedWidth, ThresholdsOnTheSquaredDistance) {
 TEST(SpeedWidth, FarMovementsStayNegativeWithoutOverflow) {
   EXPECT_EQ(SpeedWidth(PointerDistance(-1073741824, -1073741824, 1073741823, 1073741823), 60),
             kNone);
+  EXPECT_EQ(SpeedWidth(PointerDistance(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 60), kNone);
+  EXPECT_DOUBLE_EQ(PointerDistance(INT_MIN, 0, INT_MAX, 0), 4294967295.0);
   EXPECT_DOUBLE_EQ(PointerDistance(0, 0, 3, 4), 5.0);
 }
 

@@ -1,0 +1,105 @@
+// Low-level file access shared by the picture and settings files: a file
+// descriptor owner, read and write loops that survive signals, a
+// non-blocking open of regular files for reading, and the save that replaces
+// a file safely where it can and writes it in place where it cannot.
+// POSIX only; no GUI header.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace fileio {
+
+// Owns one file descriptor and closes it on destruction.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd = -1);
+  // Closes now and says whether close() succeeded.
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads until `size` bytes are in or the file ends; retries after signals.
+// Returns the number of bytes read, or -1 on an error.
+ssize_t ReadFull(int fd, void* data, std::size_t size);
+// The same from `offset` on, without moving the file position.
+ssize_t PreadFull(int fd, void* data, std::size_t size, off_t offset);
+// Writes all `size` bytes; retries after signals and short writes. False on
+// an error (errno says which) or when nothing more can be written.
+bool WriteAll(int fd, const void* data, std::size_t size);
+
+enum class OpenStatus { kOpened, kMissing, kNotRegular, kFailed };
+
+// Opens `path` for reading without blocking in open() (a FIFO or device at
+// the path cannot hang the caller) and keeps it only when it is a regular
+// file. `info` receives its status. The descriptor is blocking again after
+// the open.
+UniqueFd OpenRegularForReading(const std::string& path, struct stat& info, OpenStatus& status);
+
+// The file a path finally names, following symbolic links, dangling ones
+// too (their target is then what a save creates).
+std::string FollowLinks(std::string path);
+
+enum class SaveStatus {
+  kSaved,
+  kCannotCreate,  // the file could not be created, opened or emptied
+  kWriteFailed,   // writing stopped part-way
+};
+
+// Writes a file through `write`, which gets a descriptor open for writing at
+// offset 0 and returns false when a write fails.
+//
+// Symbolic links are followed. Where it can, the save is a safe replace: the
+// content goes into an unnamed file in the target's directory, is flushed to
+// disk, linked under a short temporary name and renamed over the target, so
+// that the target is always either the old or the new file and a crash
+// leaves no temporary file behind (see file_io.cpp for the one short window
+// and how the next save clears it). The new file keeps the old one's
+// permission bits, owner and group.
+//
+// Where a safe replace cannot be done - the directory may not be written,
+// the file has other hard links, or its owner or group cannot be kept - the
+// existing file is emptied and written in place, as a plain write does.
+//
+// A target that exists but cannot be opened for writing, or that is not a
+// regular file, gives kCannotCreate and is left alone.
+SaveStatus SaveFile(const std::string& path, const std::function<bool(int fd)>& write);
+
+// Steps of a safe replace, for tests that stop a save at each of them.
+enum class SaveStep { kTemporaryOpened, kContentFlushed, kTemporaryLinked, kReplaced };
+struct SaveTestHooks {
+  void (*atStep)(SaveStep) = nullptr;
+  bool noUnnamedFiles = false;  // act as on a file system without O_TMPFILE
+};
+extern SaveTestHooks saveTestHooks;
+
+// The prefix and suffix of the temporary names a save uses; anything with
+// this shape in a target's directory that no running save holds is removed.
+inline constexpr char kTemporaryPrefix[] = ".talven-";
+inline constexpr char kTemporarySuffix[] = ".tmp";
+
+}  // namespace fileio
