@@ -36,16 +36,17 @@ std::optional<QString> TDialogScript::Pop() {
 }
 
 QString ToQtFilter(const QString& filter) {
+  // The label carries the patterns, "Bitmap (*.BMP)"; Qt's own dialog
+  // matches them without regard to case, so "*.BMP" lists a.bmp as well.
   const QStringList parts = filter.split('|');
   QStringList entries;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    // Patterns match without regard to case, as users of these files expect.
-    QString label = parts[i];
-    const QString pattern = parts[i + 1];
-    if (pattern != pattern.toLower()) label.replace(pattern, pattern + " " + pattern.toLower());
-    entries << label;
-  }
+  for (int i = 0; i + 1 < parts.size(); i += 2) entries << parts[i];
   return entries.join(";;");
+}
+
+void ResetCustomColors() {
+  for (int i = 0; i < QColorDialog::customCount(); ++i)
+    QColorDialog::setCustomColor(i, QColor(Qt::white));
 }
 
 QString WithDefaultExt(const QString& path, const QString& ext) {

@@ -58,6 +58,11 @@ class TColorDialog {
   QWidget* owner_;
 };
 
+// Sets the colour dialog's 16 custom colours to Qt's start value, white:
+// Qt keeps them in its own settings file from run to run, the program only
+// for the run.
+void ResetCustomColors();
+
 // "Label|pattern|Label|pattern" -> the dialog's filter list.
 QString ToQtFilter(const QString& filter);
 // A name typed without an extension gets "." + ext.

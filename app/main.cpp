@@ -5,9 +5,12 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-  // Every reported pointer movement is one stroke segment: no merging.
+  // Every reported pointer movement is one stroke segment: no merging. Set
+  // before the application object for the platforms that read it then, and
+  // again by SetUpApplication for those that reset it while it is built.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
+  SetUpApplication();
   TMainForm* form = CreateProgramWindows();
   form->show();
   const int status = app.exec();

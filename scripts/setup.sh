@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xdotool xclip x11-utils x11-apps openbox
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   fonts-ipafont-gothic imagemagick python3 libx11-6 libxfixes3 libxtst6
+  qt6-translations-l10n
 )
 
 missing=()

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
+  SetUpApplication();
   if (argc != 2) {
     std::fprintf(stderr, "usage: talven-replay SCRIPT\n");
     return 2;

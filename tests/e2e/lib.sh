@@ -28,10 +28,14 @@
 #                              PAPER_W PAPER_H (visible part of the paper)
 #   pointer_move X Y           move the pointer (screen coordinates) through
 #                              XTEST, wait until the server has it, pause
-#                              $E2E_PAUSE s (0.02: without a pause the program's
-#                              X layer drops some motion events); one move is
-#                              one motion event (none if it is already there)
+#                              $PAUSE s (E2E_PAUSE, default 0.02; a script
+#                              may set PAUSE=0); one move is one motion event
+#                              (none if it is already there)
 #   pointer_down / pointer_up [BUTTON]   press / release (default button 1)
+#   pointer_batch FILE         send the "move X Y" / "down B" / "up B" lines of
+#                              FILE (screen coordinates) through XTEST at
+#                              once, no wait or pause between them; returns
+#                              when the server has taken in the last
 #   click X Y [BUTTON]         move, press, release
 #   drag X1 Y1 X2 Y2 STEPS     press at X1,Y1, STEPS moves to X2,Y2, release
 #   key KEYS...                type key combinations (xdotool names) into the
@@ -191,6 +195,11 @@ pointer_down() {
 pointer_up() {
   pointer_command up "${1:-1}"
   sleep "$PAUSE"
+}
+
+pointer_batch() {
+  pointer_command batch "$1"
+  POINTER_AT=""
 }
 
 click() {

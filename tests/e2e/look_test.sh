@@ -95,5 +95,27 @@ case $pixel in
   *) fail "Ctrl+A in the brush-size box did not reach the menu item (paper pixel $pixel)" ;;
 esac
 
+# Qt's own dialogs speak Japanese: File > Open shows the file dialog titled
+# "開く"; Escape cancels it.
+key alt+f o
+open_dialog=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" --name . |
+  grep -vx "$APP_WIN" | head -n1) || fail "no file dialog appeared"
+[ -n "$open_dialog" ] || fail "no file dialog appeared"
+title=$(xdotool getwindowname "$open_dialog")
+[ "$title" = "開く" ] || fail "the file dialog is titled '$title'"
+wait_still
+if [ -n "${E2E_ARTIFACTS:-}" ]; then
+  screenshot 0 0 1280 1024 "$E2E_ARTIFACTS/open_dialog.png"
+fi
+xdotool windowfocus --sync "$open_dialog"
+xdotool key Escape
+other_windows() { xdotool search --onlyvisible --pid "$APP_PID" --name . | grep -vx "$APP_WIN" || true; }
+for _ in $(seq 50); do
+  [ -n "$(other_windows)" ] || break
+  sleep 0.1
+done
+[ -z "$(other_windows)" ] || fail "Escape did not close the file dialog"
+pass "the file dialog is titled 開く; Escape closes it"
+
 close_app
 wait_app_exit

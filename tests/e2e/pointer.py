@@ -2,7 +2,9 @@
 """Pointer driver of the end-to-end tests, run as a co-process: reads
 "move X Y", "down BUTTON" and "up BUTTON" lines and answers "ok" once the X
 server has taken the event in (the pointer is there, the button is down or
-up), or "error: ..." otherwise.
+up), or "error: ..." otherwise. "batch PATH" sends every such line of the
+file at once, with no wait between them, and answers once the server has
+taken in the last.
 
 Every event goes through the XTEST extension, so moves and button events
 reach the program in the order they were sent, one motion event per move.
@@ -50,19 +52,32 @@ class Pointer:
             time.sleep(0.001)
         return True
 
-    def run(self, words):
+    def send(self, words):
+        """Queues one event; returns the test that it has been taken in."""
         if words[0] == "move" and len(words) == 3:
             x, y = int(words[1]), int(words[2])
             xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
-            x11.XSync(self.display, 0)
-            return self.wait_for(lambda s: s[:2] == (x, y))
+            return lambda s: s[:2] == (x, y)
         if words[0] in ("down", "up") and len(words) == 2:
             button, press = int(words[1]), words[0] == "down"
             bit = 1 << (7 + button)  # Button1Mask is 1 << 8
             xtst.XTestFakeButtonEvent(self.display, button, press, 0)
-            x11.XSync(self.display, 0)
-            return self.wait_for(lambda s: bool(s[2] & bit) == press)
+            return lambda s: bool(s[2] & bit) == press
         raise ValueError("unknown command")
+
+    def run(self, words):
+        if words[0] == "batch" and len(words) == 2:
+            with open(words[1]) as f:
+                events = [line.split() for line in f if line.split()]
+            if not events:
+                raise ValueError("empty batch")
+            done = None
+            for event in events:
+                done = self.send(event)
+        else:
+            done = self.send(words)
+        x11.XSync(self.display, 0)
+        return self.wait_for(done)
 
 
 def main():

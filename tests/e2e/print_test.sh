@@ -64,16 +64,16 @@ wait_dialog_closed() {
 
 # The paper as a file: Save (no current file) opens Save As.
 key ctrl+s
-dialog "Save" >/dev/null
+dialog "名前を付けて保存" >/dev/null
 xdotool type --delay 20 "$WORK/paper.bmp"
 dialog_keys Return
-wait_dialog_closed "Save"
+wait_dialog_closed "名前を付けて保存"
 [ -s "$WORK/paper.bmp" ] || fail "Save As wrote no picture"
 read -r PAPER_FILE_W PAPER_FILE_H <<<"$(identify -format '%w %h' "$WORK/paper.bmp")"
 
 # --- Print to the default printer ----------------------------------------
 key ctrl+p
-dialog '^Print$' >/dev/null
+dialog '^印刷$' >/dev/null
 dialog_keys Return
 cups_wait_for_file "$OUT/one.pdf" || fail "nothing printed"
 
@@ -159,7 +159,7 @@ dialog 'ﾌﾟﾘﾝﾀの設定' >/dev/null
 dialog_keys Down Return
 wait_dialog_closed 'ﾌﾟﾘﾝﾀの設定'
 key ctrl+p
-dialog '^Print$' >/dev/null
+dialog '^印刷$' >/dev/null
 dialog_keys Return
 cups_wait_for_file "$OUT/two.pdf" || fail "Print after choosing PDF2 in Printer set-up did not print there"
 pass "printer chosen in Printer set-up used by Print"
@@ -171,7 +171,7 @@ dialog 'ﾌﾟﾘﾝﾀの設定' >/dev/null
 dialog_keys Up Escape
 wait_dialog_closed 'ﾌﾟﾘﾝﾀの設定'
 key ctrl+p
-dialog '^Print$' >/dev/null
+dialog '^印刷$' >/dev/null
 dialog_keys Return
 cups_wait_for_file "$OUT/two.pdf" || fail "Print after a cancelled Printer set-up did not go to PDF2"
 [ "$(cups_page_log | grep -c '^PDF1 ')" = 1 ] || fail "a job went to PDF1: $(cups_page_log)"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A brush stroke drawn with the real pointer on a real X server must leave
 # exactly the pixels that talven-replay draws for the same events, on screen
-# and in the file the program saves: every
-# motion arrives as one event (no merging), the left button's grab carries
-# the stroke over the tool bar and back, and with "ハネ・ハライ" ticked the
-# tail follows the pointer after the release.
+# and in the file the program saves: every motion arrives as one event (no
+# merging, even with no pause between the events), the left button's grab
+# carries the stroke over the tool bar and back, and with "ハネ・ハライ"
+# ticked the tail follows the pointer after the release.
 #   stroke_test.sh BUILD_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -50,6 +50,8 @@ script=$WORK/stroke.txt
   echo "save $WORK/replay.bmp"
 } >"$script"
 
+# No pause between the events: each is sent once the server has the last.
+PAUSE=0
 for event in "${events[@]}"; do
   read -r kind ex ey <<<"$event"
   case $kind in

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# A long brush stroke with its tail, sent through XTEST as fast as the X
+# server takes it (no wait between the events), must leave exactly the
+# pixels talven-replay draws for the same events: the program gets every
+# motion as an event of its own even when many are queued at once. Three
+# rounds on a new sheet each, so an occasional merge shows.
+#   fast_stroke_test.sh BUILD_DIR
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+[ -x "$REPLAY_BIN" ] || fail "no replay tool at $REPLAY_BIN"
+ROUNDS=${FAST_STROKE_ROUNDS:-3}
+
+start_xvfb
+start_app
+paper_origin >/dev/null
+read -r win_x win_y _ _ < <(window_geometry)
+
+# Tick "ハネ・ハライ" with the pointer (its box sits at 416, 8 on the tool bar).
+click $((win_x + 424)) $((win_y + MENU_HEIGHT + 16))
+
+# The events, in paper coordinates: 240 moves of lengths 1 to 21 winding
+# across the paper (the ramp, then thick and thin), the release and the tail.
+events=()
+x=30 y=150
+events+=("down $x $y")
+for i in $(seq 240); do
+  step=$((1 + (i * 7) % 21))
+  case $(((i / 30) % 4)) in
+    0) dx=$step dy=$((step / 3)) ;;
+    1) dx=$((step / 4)) dy=$((-step / 2)) ;;
+    2) dx=$step dy=$((-step / 4)) ;;
+    3) dx=$((-step / 5)) dy=$((step / 2)) ;;
+  esac
+  ((dx / 4 + 1 != 0 || dy != 0)) || fail "move $i goes nowhere, which X would not report"
+  x=$((x + dx / 4 + 1)) y=$((y + dy))
+  events+=("move $x $y")
+done
+events+=("up $x $y")
+for i in $(seq 40); do # the tail, and moves after it that draw nothing
+  x=$((x - 3)) y=$((y + 2))
+  events+=("move $x $y")
+done
+((x >= 0 && x < PAPER_W && y >= 0 && y < PAPER_H)) || fail "the stroke leaves the paper ($x, $y)"
+
+script=$WORK/stroke.txt
+{
+  echo "size $PAPER_W $((PAPER_H + 33 + 21))"
+  echo "hane on"
+  printf '%s\n' "${events[@]}"
+  echo "save $WORK/replay.bmp"
+} >"$script"
+QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
+  fail "replay failed: $(cat "$WORK/replay.log")"
+[ -s "$WORK/replay.bmp" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
+
+# The same events in screen coordinates, for one batch: first to the start
+# point, then the stroke, then off the window.
+batch=$WORK/batch.txt
+read -r _ sx sy <<<"${events[0]}"
+{
+  echo "move $((PAPER_X + sx)) $((PAPER_Y + sy))"
+  for event in "${events[@]}"; do
+    read -r kind ex ey <<<"$event"
+    echo "move $((PAPER_X + ex)) $((PAPER_Y + ey))"
+    case $kind in
+      down) echo "down 1" ;;
+      up) echo "up 1" ;;
+    esac
+  done
+  echo "move 1270 1015"
+} | uniq >"$batch"
+
+for round in $(seq "$ROUNDS"); do
+  pointer_batch "$batch"
+  screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/screen.png"
+  inked=$("$PYTHON" "$E2E_DIR/image_tool.py" dark-pixels "$WORK/screen.png")
+  ((inked > 3000)) || fail "round $round: the stroke left only $inked inked pixels on screen"
+  diff_text=$(images_equal "$WORK/screen.png" "$WORK/replay.bmp" "$PAPER_W" "$PAPER_H") || {
+    cp "$WORK/screen.png" "${E2E_ARTIFACTS:-/tmp}/fast-stroke-round$round.png" 2>/dev/null || true
+    cp "$WORK/replay.bmp" "${E2E_ARTIFACTS:-/tmp}/fast-stroke-replay.bmp" 2>/dev/null || true
+    fail "round $round: screen and replay differ: $diff_text (copies in ${E2E_ARTIFACTS:-/tmp})"
+  }
+  pass "round $round: ${#events[@]} events sent without pause, $inked inked pixels, identical to the replay"
+  key ctrl+n # a new sheet for the next round
+done
+
+close_app
+wait_app_exit
