@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "drawing/bitmap.h"
 
@@ -82,6 +83,12 @@ struct RleCursor {
 const std::uint8_t* DecodeRle(const Layout& layout, const std::uint8_t* data,
                               const std::uint8_t* end, bool last, RleCursor& cursor,
                               std::uint32_t* pixels);
+
+// Loads the file at `path` into `picture`, reading its pixel data
+// `chunkBytes` at a time (at least 260, more than the longest RLE code).
+// LoadBmpFile passes 256 KiB; tests and the fuzzer pass small chunks so that
+// codes and rows straddle the chunks' ends.
+void LoadFile(const std::string& path, TBitmap& picture, std::size_t chunkBytes);
 
 // Parses, prepares and decodes a whole file held in memory.
 void DecodeInto(const std::uint8_t* data, std::size_t size, TBitmap& picture);

@@ -18,8 +18,7 @@
 
 namespace {
 
-// Pixel data is read this many bytes at a time (more than the longest RLE
-// code, 258 bytes).
+// Pixel data is read this many bytes at a time.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
 class FileHandle {
@@ -64,10 +63,11 @@ class FileSource : public bmp::ByteSource {
 
 // Uncompressed rows: several rows per read, or pieces of one row when a
 // single row is longer than a chunk.
-void LoadRows(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::uint32_t* pixels) {
+void LoadRows(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::size_t chunkBytes,
+              std::uint32_t* pixels) {
   const std::size_t stride = std::size_t(l.stride);
-  if (stride <= kChunkBytes) {
-    const int chunkRows = int(std::min<std::size_t>(kChunkBytes / stride, l.height));
+  if (stride <= chunkBytes) {
+    const int chunkRows = int(std::min<std::size_t>(chunkBytes / stride, l.height));
     std::vector<std::uint8_t> chunk(std::size_t(chunkRows) * stride);
     for (int row = 0; row < l.height; row += chunkRows) {
       const int rows = std::min(chunkRows, l.height - row);
@@ -81,8 +81,8 @@ void LoadRows(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::uint32_
     return;
   }
   // Pieces start at a multiple of 8 pixels, so at a byte at every depth.
-  const int piecePixels = int(kChunkBytes * 8 / std::size_t(l.bitsPerPixel)) & ~7;
-  std::vector<std::uint8_t> piece(kChunkBytes);
+  const int piecePixels = int(chunkBytes * 8 / std::size_t(l.bitsPerPixel)) & ~7;
+  std::vector<std::uint8_t> piece(chunkBytes);
   for (int row = 0; row < l.height; ++row) {
     const int y = l.topDown ? row : l.height - 1 - row;
     const std::uint64_t rowOffset = l.pixelOffset + std::uint64_t(row) * stride;
@@ -97,10 +97,11 @@ void LoadRows(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::uint32_
 
 // RLE data: decoded chunk by chunk until the picture ends, its last row is
 // passed or the file ends; a code cut off by a chunk's end starts the next.
-void LoadRle(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::uint32_t* pixels) {
+void LoadRle(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::size_t chunkBytes,
+             std::uint32_t* pixels) {
   std::uint64_t offset = l.pixelOffset;
   std::vector<std::uint8_t> chunk(
-      std::size_t(std::min<std::uint64_t>(kChunkBytes, fileSize - offset)));
+      std::size_t(std::min<std::uint64_t>(chunkBytes, fileSize - offset)));
   std::size_t kept = 0;
   bmp::RleCursor cursor;
   while (!cursor.done) {
@@ -117,7 +118,11 @@ void LoadRle(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::uint32_t
   }
 }
 
-void Load(const std::string& path, TBitmap& picture) {
+}  // namespace
+
+namespace bmp {
+
+void LoadFile(const std::string& path, TBitmap& picture, std::size_t chunkBytes) {
   // O_NONBLOCK keeps a FIFO at the path from blocking the open; only a
   // regular file has a picture to give.
   const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -135,17 +140,17 @@ void Load(const std::string& path, TBitmap& picture) {
   bmp::PreparePicture(layout, picture);
   std::uint32_t* pixels = picture.MutablePixels();
   if (layout.Rle()) {
-    LoadRle(file.get(), layout, size, pixels);
+    LoadRle(file.get(), layout, size, chunkBytes, pixels);
   } else {
-    LoadRows(file.get(), layout, size, pixels);
+    LoadRows(file.get(), layout, size, chunkBytes, pixels);
   }
 }
 
-}  // namespace
+}  // namespace bmp
 
 void LoadBmpFile(const std::string& path, TBitmap& picture) {
   try {
-    Load(path, picture);
+    bmp::LoadFile(path, picture, kChunkBytes);
   } catch (const std::bad_alloc&) {
     bmp::FailOutOfMemory();
   }
