@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "documents/bmp_format.h"
+#include "documents/bmp_layout.h"
 #include "tests/unit/bmp_test_files.h"
 
 namespace {
@@ -177,7 +178,8 @@ TEST_F(BmpLoaderTest, RunningOutOfMemoryIsAMessageAndChangesNothing) {
 
 // Random RLE codes of every kind over several 256 KiB chunks, so that codes
 // straddle the chunk ends; and rows longer than a chunk, read in pieces. The
-// file loader must give what decoding the same bytes in memory gives.
+// file loader must give what decoding the same bytes in memory gives, at the
+// program's chunk size and at the smallest.
 TEST_F(BmpLoaderTest, ChunkedReadingMatchesDecodingInMemory) {
   std::mt19937 random(7);
   auto byte = [&](int below) { return std::uint8_t(random() % below); };
@@ -222,7 +224,11 @@ TEST_F(BmpLoaderTest, ChunkedReadingMatchesDecodingInMemory) {
     SCOPED_TRACE(name);
     ASSERT_GT(bytes.size(), 512 * 1024u);
     const std::string path = Write("chunks.bmp", bytes);
-    EXPECT_EQ(PixelsOf(LoadBmpFile(path)), PixelsOf(DecodeBmp(bytes.data(), bytes.size())));
+    const std::vector<std::uint32_t> decoded = PixelsOf(DecodeBmp(bytes.data(), bytes.size()));
+    EXPECT_EQ(PixelsOf(LoadBmpFile(path)), decoded);
+    TBitmap small;  // the shortest chunk: more codes straddle an end
+    bmp::LoadFile(path, small, 260);
+    EXPECT_EQ(PixelsOf(small), decoded);
   }
 }
 
