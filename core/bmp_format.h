@@ -6,6 +6,7 @@
 //                       "ﾌｧｲﾙ <path> を作成できません"   the file cannot be created
 //                       "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です"        the content is no valid picture
 //                       "ｽﾄﾘｰﾑからの読み込みｴﾗｰ"         the content ends too early
+//                       "ﾒﾓﾘが不足しています"              no memory for the picture
 //                       "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"           writing stops part-way
 //   std::invalid_argument  a depth or palette the writer cannot produce.
 #pragma once
@@ -27,12 +28,16 @@
 // Every size and offset is checked against the data before anything is
 // allocated. Uncompressed pixel rows must all be present (only the padding of
 // the last row may be missing); a picture that ends early is a read error.
-// Pixels an RLE stream skips, and palette indices beyond the colour table,
-// are black.
+// A colour count above 2^bits uses the first 2^bits entries, but the file must
+// hold the whole table it names. Pixels an RLE stream skips show palette
+// entry 0, as in a picture kept at its own depth; palette indices beyond the
+// colour table are black.
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 
-// Reads the BMP file at `path` (one pass over the file, decoded straight into
-// the bitmap's rows).
+// Reads the BMP file at `path`, decoded straight into the bitmap's rows. Only
+// a regular file is read, and only the parts the picture uses: the header
+// fields, the colour table, and the pixel data up to the last row (or the end
+// of an RLE picture). Opening never waits (a named pipe is refused).
 TBitmap LoadBmpFile(const std::string& path);
 
 // As above, into `picture`: when it already has the picture's size its pixel

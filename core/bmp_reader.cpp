@@ -46,8 +46,10 @@ std::uint32_t MaskedPixel(const Layout& l, std::uint32_t v) {
   return kOpaque | (Extract(l.red, v) << 16) | (Extract(l.green, v) << 8) | Extract(l.blue, v);
 }
 
-void ConvertRow(const Layout& l, const std::uint8_t* s, std::uint32_t* d) {
-  const int w = l.width;
+}  // namespace
+
+void ConvertPixels(const Layout& l, const std::uint8_t* s, int count, std::uint32_t* d) {
+  const int w = count;
   switch (l.bitsPerPixel) {
     case 1:
       for (int x = 0; x < w; ++x) d[x] = l.palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
@@ -84,31 +86,37 @@ void ConvertRow(const Layout& l, const std::uint8_t* s, std::uint32_t* d) {
   }
 }
 
-}  // namespace
-
 void FailInvalidImage() {
   throw std::runtime_error("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
 }
 void FailRead() {
   throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
 }
+void FailOutOfMemory() {
+  throw std::runtime_error("ﾒﾓﾘが不足しています");
+}
 
-bool ParseHeaders(const std::uint8_t* h, std::size_t headLength, std::uint64_t fileSize,
-                  Layout& l) {
-  // Whether the first n bytes are at hand; a file shorter than n ends inside
-  // a header or the colour table.
-  auto have = [&](std::uint64_t n) {
+void ParseHeaders(const ByteSource& file, Layout& l) {
+  const std::uint64_t fileSize = file.Size();
+  // A file shorter than the bytes a header or the colour table needs ends
+  // inside it.
+  auto need = [fileSize](std::uint64_t n) {
     if (n > fileSize) FailRead();
-    return n <= headLength;
   };
-  if (!have(14)) return false;
+  // The file header and the info header's fields; a longer header's rest is
+  // never read.
+  std::uint8_t h[14 + kV2HeaderSize] = {};
+  need(14);
+  file.Read(0, 14, h);
   if (h[0] != 'B' || h[1] != 'M') FailInvalidImage();
-  if (!have(18)) return false;
+  need(18);
+  file.Read(14, 4, h + 14);
   const std::uint32_t pixelOffset = U32(h + 10);
   const std::uint32_t headerSize = U32(h + 14);
   if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize) FailInvalidImage();
   const std::uint64_t headerEnd = 14 + std::uint64_t(headerSize);
-  if (!have(headerEnd)) return false;
+  need(headerEnd);
+  file.Read(18, std::min(headerSize, kV2HeaderSize) - 4, h + 18);
 
   const bool core = headerSize == kCoreHeaderSize;
   std::int64_t width, height;
@@ -162,11 +170,13 @@ bool ParseHeaders(const std::uint8_t* h, std::size_t headLength, std::uint64_t f
   std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 16 bits default to 5-5-5
   if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
   if (l.encoding == Encoding::kBitFields) {
-    const std::uint8_t* m = h + 14 + kInfoHeaderSize;
+    std::uint8_t m[12];
     if (headerSize < kV2HeaderSize) {
       tableStart += 12;
-      if (!have(tableStart)) return false;
-      m = h + headerEnd;
+      need(tableStart);
+      file.Read(headerEnd, 12, m);
+    } else {
+      std::memcpy(m, h + 14 + kInfoHeaderSize, 12);
     }
     for (int i = 0; i < 3; ++i) masks[i] = U32(m + 4 * i);
   }
@@ -175,15 +185,20 @@ bool ParseHeaders(const std::uint8_t* h, std::size_t headLength, std::uint64_t f
   SetChannel(l.blue, masks[2]);
   l.standardMasks = bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
 
-  // Colour table: all 2^bits entries unless the header names fewer.
+  // Colour table: all 2^bits entries unless the header names fewer. A table
+  // named longer than the depth can use must still be in the file; only its
+  // first 2^bits entries are used.
   std::fill(std::begin(l.palette), std::end(l.palette), kOpaque);
   if (bits <= 8) {
     const std::uint32_t full = 1u << bits;
-    const std::uint32_t count = (core || colorsUsed == 0) ? full : std::min(colorsUsed, full);
     const unsigned entrySize = core ? 3 : 4;
-    if (!have(tableStart + std::uint64_t(count) * entrySize)) return false;
+    if (!core) need(tableStart + std::uint64_t(colorsUsed) * entrySize);
+    const std::uint32_t count = (core || colorsUsed == 0) ? full : std::min(colorsUsed, full);
+    need(tableStart + std::uint64_t(count) * entrySize);
+    std::uint8_t table[256 * 4];
+    file.Read(tableStart, count * entrySize, table);
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint8_t* e = h + tableStart + i * entrySize;
+      const std::uint8_t* e = table + i * entrySize;
       l.palette[i] = kOpaque | (e[2] << 16) | (e[1] << 8) | e[0];
     }
   }
@@ -191,20 +206,21 @@ bool ParseHeaders(const std::uint8_t* h, std::size_t headLength, std::uint64_t f
   if (pixelOffset < tableStart) FailInvalidImage();
   if (pixelOffset > fileSize) FailRead();
   l.pixelOffset = pixelOffset;
-  if (l.encoding == Encoding::kRle8 || l.encoding == Encoding::kRle4) return true;
+  if (l.Rle()) return;
   // Every row must be there; only the padding of the last one may be missing.
   const std::uint64_t rowBits = std::uint64_t(width) * bits;
   l.stride = (rowBits + 31) / 32 * 4;
   if (pixelOffset + l.stride * std::uint64_t(height - 1) + (rowBits + 7) / 8 > fileSize) FailRead();
-  return true;
 }
 
 void PreparePicture(const Layout& l, TBitmap& picture) {
-  const bool rle = l.encoding == Encoding::kRle8 || l.encoding == Encoding::kRle4;
+  // An RLE picture starts at palette index 0, as a picture of its own depth
+  // would: what the stream skips shows that entry.
+  const TColor start = ToColor(l.palette[0]);
   if (picture.Width() != l.width || picture.Height() != l.height) {
-    picture = TBitmap(l.width, l.height, clBlack);
-  } else if (rle) {
-    picture.Fill(clBlack);
+    picture = TBitmap(l.width, l.height, l.Rle() ? start : clBlack);
+  } else if (l.Rle()) {
+    picture.Fill(start);
   }
 }
 
@@ -213,15 +229,16 @@ void ConvertRows(const Layout& l, const std::uint8_t* rows, int firstRow, int ro
   for (int i = 0; i < rowCount; ++i) {
     const int row = firstRow + i;
     const int y = l.topDown ? row : l.height - 1 - row;
-    ConvertRow(l, rows + std::size_t(i) * l.stride, pixels + std::size_t(y) * l.width);
+    ConvertPixels(l, rows + std::size_t(i) * l.stride, l.width, pixels + std::size_t(y) * l.width);
   }
 }
 
-void DecodeRle(const Layout& l, const std::uint8_t* p, const std::uint8_t* end,
-               std::uint32_t* pixels) {
+const std::uint8_t* DecodeRle(const Layout& l, const std::uint8_t* p, const std::uint8_t* end,
+                              bool last, RleCursor& cursor, std::uint32_t* pixels) {
   const bool rle4 = l.encoding == Encoding::kRle4;
   const std::int64_t w = l.width;
-  std::int64_t x = 0, row = 0;  // row counts in stored order
+  std::int64_t& x = cursor.x;
+  std::int64_t& row = cursor.row;
   // Writes `count` pixels from x on, cut off at the row's end; color(i) gives
   // the palette index of the i-th.
   auto put = [&](std::int64_t count, auto color) {
@@ -231,28 +248,40 @@ void DecodeRle(const Layout& l, const std::uint8_t* p, const std::uint8_t* end,
     for (std::int64_t i = 0; i < n; ++i) d[x + i] = l.palette[color(i)];
     x += count;
   };
+  // Whether the `n` bytes of the current code are at hand; a code cut off
+  // waits for the next call unless the data ends here.
+  auto whole = [&](std::int64_t n) { return end - p >= n; };
   // Each pass takes at least two bytes, so the loop ends with the data.
-  while (end - p >= 2 && row < l.height) {
+  while (!cursor.done && row < l.height && whole(2)) {
     const unsigned n = p[0], c = p[1];
-    p += 2;
     if (n > 0) {  // a run of n pixels
       if (rle4) {
         put(n, [c](std::int64_t i) { return (i & 1) ? c & 15 : c >> 4; });
       } else {
         put(n, [c](std::int64_t) { return c; });
       }
+      p += 2;
     } else if (c == 0) {  // end of line
       x = 0;
       ++row;
-    } else if (c == 1) {  // end of picture
-      break;
-    } else if (c == 2) {  // move right and up
-      if (end - p < 2) break;
-      x += p[0];
-      row += p[1];
       p += 2;
+    } else if (c == 1) {  // end of picture
+      cursor.done = true;
+      p += 2;
+    } else if (c == 2) {  // move right and up
+      if (!whole(4)) {
+        if (!last) return p;
+        cursor.done = true;
+        return end;
+      }
+      x += p[2];
+      row += p[3];
+      p += 4;
     } else {  // c pixels stored as they are, padded to 16 bits
       const std::int64_t bytes = rle4 ? (c + 1) / 2 : c;
+      const std::int64_t padded = (bytes + 1) & ~std::int64_t{1};
+      if (!whole(2 + padded) && !last) return p;
+      p += 2;
       const std::int64_t have = std::min<std::int64_t>(bytes, end - p);
       const std::int64_t count = rle4 ? std::min<std::int64_t>(c, 2 * have) : have;
       const std::uint8_t* s = p;
@@ -261,9 +290,11 @@ void DecodeRle(const Layout& l, const std::uint8_t* p, const std::uint8_t* end,
       } else {
         put(count, [s](std::int64_t i) { return s[i]; });
       }
-      p += std::min<std::int64_t>((bytes + 1) & ~std::int64_t{1}, end - p);
+      p += std::min<std::int64_t>(padded, end - p);
     }
   }
+  if (row >= l.height || (last && !whole(2))) cursor.done = true;
+  return p;
 }
 
 void DecodeInto(const std::uint8_t* data, std::size_t size, TBitmap& picture) {
@@ -271,12 +302,25 @@ void DecodeInto(const std::uint8_t* data, std::size_t size, TBitmap& picture) {
     picture = TBitmap();
     return;
   }
+  class Memory : public ByteSource {
+   public:
+    Memory(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    void Read(std::uint64_t offset, std::size_t n, std::uint8_t* out) const override {
+      std::memcpy(out, data_ + offset, n);
+    }
+
+   private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+  };
   Layout l;
-  ParseHeaders(data, size, size, l);
+  ParseHeaders(Memory(data, size), l);
   PreparePicture(l, picture);
   std::uint32_t* pixels = picture.MutablePixels();
-  if (l.encoding == Encoding::kRle8 || l.encoding == Encoding::kRle4) {
-    DecodeRle(l, data + l.pixelOffset, data + size, pixels);
+  if (l.Rle()) {
+    RleCursor cursor;
+    DecodeRle(l, data + l.pixelOffset, data + size, /*last=*/true, cursor, pixels);
   } else {
     ConvertRows(l, data + l.pixelOffset, 0, l.height, pixels);
   }
@@ -286,6 +330,10 @@ void DecodeInto(const std::uint8_t* data, std::size_t size, TBitmap& picture) {
 
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
   TBitmap picture;
-  bmp::DecodeInto(data, size, picture);
+  try {
+    bmp::DecodeInto(data, size, picture);
+  } catch (const std::bad_alloc&) {
+    bmp::FailOutOfMemory();
+  }
   return picture;
 }

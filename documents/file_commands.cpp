@@ -34,12 +34,13 @@ void TMainForm::FileNew() {
 void TMainForm::FileOpen() {
   SelectMode = false;  // also when the dialog is cancelled
   if (!OpenDialog->Execute()) return;
+  // The file is read before anything changes: a file that cannot be read
+  // leaves the sheet, the snapshot, the current file and the caption as they
+  // were, and never becomes the file Save writes to.
+  TBitmap picture = LoadBmpFile(FileSystemName(OpenDialog->FileName));
   FileNew();
-  // The file becomes the current one only once it has been read: a name kept
-  // after a failed read would let Save write over that file without asking.
-  // A failed read leaves UndoBitmap as it was.
-  *UndoBitmap = LoadBmpFile(FileSystemName(OpenDialog->FileName));
   CurrentFileName = OpenDialog->FileName;
+  *UndoBitmap = std::move(picture);
   TCanvas& canvas = Hanshi->Canvas();
   canvas.Draw(0, 0, *UndoBitmap);  // top-left on the paper's; the paper keeps its size
   canvas.Pen.SetWidth(BrushSize);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -35,23 +36,29 @@ bool ClipboardOffersImage() {
 }
 
 TBitmap ReadClipboardImage() {
-  QImage image = QGuiApplication::clipboard()->image();
-  // Qt converts only what it knows as its own image data; a picture offered
-  // under a plain image format alone (as the offscreen clipboard keeps it) is
-  // decoded here.
-  if (image.isNull()) {
-    if (const QMimeData* data = ClipboardData()) {
-      const QString format = ImageFormatOf(*data);
-      if (!format.isEmpty()) image = QImage::fromData(data->data(format));
+  try {
+    QImage image = QGuiApplication::clipboard()->image();
+    // Qt converts only what it knows as its own image data; a picture offered
+    // under a plain image format alone (as the offscreen clipboard keeps it) is
+    // decoded here.
+    if (image.isNull()) {
+      if (const QMimeData* data = ClipboardData()) {
+        const QString format = ImageFormatOf(*data);
+        if (!format.isEmpty()) image = QImage::fromData(data->data(format));
+      }
     }
+    if (image.isNull()) throw std::runtime_error("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです");
+    // QImage reports a failed allocation as a null image.
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) throw std::bad_alloc();
+    TBitmap bitmap(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* source = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+      std::uint32_t* row = bitmap.MutableRow(y);
+      for (int x = 0; x < image.width(); ++x) row[x] = source[x] | 0xFF000000u;
+    }
+    return bitmap;
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("ﾒﾓﾘが不足しています");
   }
-  if (image.isNull()) throw std::runtime_error("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです");
-  image = image.convertToFormat(QImage::Format_RGB32);
-  TBitmap bitmap(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* source = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    std::uint32_t* row = bitmap.MutableRow(y);
-    for (int x = 0; x < image.width(); ++x) row[x] = source[x] | 0xFF000000u;
-  }
-  return bitmap;
 }

@@ -15,5 +15,6 @@ bool ClipboardOffersImage();
 
 // The clipboard's picture as an opaque 32-bit bitmap. Throws
 // std::runtime_error("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです") when the clipboard claims a
-// picture but yields none that can be decoded.
+// picture but yields none that can be decoded, and
+// std::runtime_error("ﾒﾓﾘが不足しています") when there is no memory for it.
 TBitmap ReadClipboardImage();

@@ -1,6 +1,8 @@
 // New, Open, Save and Save As on the real main window: what each leaves on
 // the paper, in the editor state and on disk, and what a failure leaves.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -182,39 +184,77 @@ TEST_F(FileCommandsTest, OpenTakesTheContentWhateverTheNameAndEmptyFilesSilently
   EXPECT_EQ(Canvas().Pen.Width, form_->BrushSize);
 }
 
-TEST_F(FileCommandsTest, FailedReadLeavesTheNewSheetAndNoCurrentFile) {
+// The file is read before anything changes, so whatever keeps it from being
+// read leaves the sheet, the canvas, the snapshot, the current file and the
+// caption as they were; only selection mode is off.
+TEST_F(FileCommandsTest, FailedReadChangesNothingButSelectMode) {
+  enum Kind { kMissing, kContent, kLocked, kPipe, kDirectory };
   struct Case {
     const char* name;
-    std::optional<QByteArray> content;  // nullopt: the file does not exist
+    Kind kind;
+    QByteArray content;
     QString message;
   } cases[] = {
-      {"missing.bmp", std::nullopt, "ﾌｧｲﾙ %1 は開けません."},
-      {"text.bmp", QByteArray("Not a picture at all, just some text."), "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です."},
-      {"cut.bmp", QByteArray("BM\x36\x00", 4), "ｽﾄﾘｰﾑからの読み込みｴﾗｰ."},
+      {"missing.bmp", kMissing, {}, "ﾌｧｲﾙ %1 は開けません."},
+      {"locked.bmp", kLocked, QByteArray("BM"), "ﾌｧｲﾙ %1 は開けません."},
+      {"pipe.bmp", kPipe, {}, "ﾌｧｲﾙ %1 は開けません."},
+      {"folder.bmp", kDirectory, {}, "ﾌｧｲﾙ %1 は開けません."},
+      {"text.bmp", kContent, QByteArray("Not a picture at all, just some text."),
+       "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です."},
+      {"cut.bmp", kContent, QByteArray("BM\x36\x00", 4), "ｽﾄﾘｰﾑからの読み込みｴﾗｰ."},
   };
+  const QString earlier = FilePath("earlier.bmp");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = FilePath(c.name);
-    if (c.content) WriteFile(path, *c.content);
+    switch (c.kind) {
+      case kMissing:
+        break;
+      case kContent:
+        WriteFile(path, c.content);
+        break;
+      case kLocked:
+        if (geteuid() == 0) continue;  // root reads any file
+        WriteFile(path, c.content);
+        ASSERT_TRUE(QFile::setPermissions(path, {}));
+        break;
+      case kPipe:  // a named pipe with no writer: opening must not wait for one
+        ASSERT_EQ(mkfifo(Native(path).c_str(), 0600), 0);
+        break;
+      case kDirectory:
+        ASSERT_TRUE(QDir(files_.path()).mkdir(c.name));
+        break;
+    }
+    Run(&TMainForm::SpeedButton8Click);  // selection mode on
     DirtyThePaper();
+    const TBitmap paper = Paper();
     form_->BrushSize = 15;
-    form_->CurrentFileName = FilePath("earlier.bmp");
+    form_->SelLeft = 1, form_->SelTop = 2, form_->SelRight = 30, form_->SelBottom = 40;
+    form_->CurrentFileName = earlier;
+    form_->setWindowTitle("TALVEN ( " + earlier + " )");
     *form_->UndoBitmap = Pattern(5, 5);
     errors_.clear();
 
     RunAnswering(&TMainForm::FileOpen, path);
 
     EXPECT_EQ(errors_, QStringList{QString(c.message).replace("%1", path)});
-    ExpectNewSheetCanvas();
-    EXPECT_EQ(Canvas().Pen.Width, 7) << "the pen width is not set after a failed read";
+    EXPECT_FALSE(form_->SelectMode);
+    EXPECT_TRUE(SamePicture(Paper(), paper));
+    EXPECT_EQ(Canvas().Pen.Width, 7);
+    EXPECT_EQ(Canvas().Pen.Color, RGB(0, 0, 255));
+    EXPECT_EQ(Canvas().Brush.Color, RGB(0, 255, 0));
+    EXPECT_EQ(Canvas().Brush.Style, bsDiagCross);
+    EXPECT_EQ((TRect{form_->SelLeft, form_->SelTop, form_->SelRight, form_->SelBottom}),
+              (TRect{1, 2, 30, 40}));
     EXPECT_TRUE(SamePicture(*form_->UndoBitmap, Pattern(5, 5)));
-    EXPECT_TRUE(form_->CurrentFileName.isEmpty());
+    EXPECT_EQ(form_->CurrentFileName, earlier);
+    EXPECT_EQ(form_->windowTitle(), "TALVEN ( " + earlier + " )");
 
-    // So Save asks instead of writing over the file that could not be read.
-    RunAnswering(&TMainForm::FileSave, std::nullopt);
-    EXPECT_EQ(QFile::exists(path), c.content.has_value());
-    if (c.content) {
-      EXPECT_EQ(ReadFile(path), *c.content);
+    // Save writes the sheet to the earlier file, never over the one that failed.
+    Run(&TMainForm::FileSave);
+    EXPECT_TRUE(SamePicture(LoadBmpFile(Native(earlier)), Paper()));
+    if (c.kind == kContent) {
+      EXPECT_EQ(ReadFile(path), c.content);
     }
   }
 }

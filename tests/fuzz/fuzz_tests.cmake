@@ -12,4 +12,5 @@ function(talven_fuzz_test name corpus seconds)
 endfunction()
 
 talven_fuzz_test(bmp_format bmp 60)
+talven_fuzz_test(bmp_loader bmp 60)
 talven_fuzz_test(ini_file ini 15)

@@ -19,99 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/bmp_test_files.h"
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-const std::string kInvalid = "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です";
-const std::string kReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
-const std::string kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
-
-constexpr std::uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF,
-                        K = 0xFF000000;
-
-// --- building files byte by byte -------------------------------------------
-
-void Put(Bytes& b, std::uint64_t v, int n) {
-  for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-Bytes Words32(std::initializer_list<std::uint32_t> words) {
-  Bytes b;
-  for (auto w : words) Put(b, w, 4);
-  return b;
-}
-
-Bytes Words16(std::initializer_list<std::uint16_t> words) {
-  Bytes b;
-  for (auto w : words) Put(b, w, 2);
-  return b;
-}
-
-// A Windows info header of `size` bytes; masks, if any, go inside it at 40.
-Bytes Info(std::int32_t w, std::int32_t h, int bits, std::uint32_t compression = 0,
-           std::uint32_t colors = 0, std::uint32_t size = 40, const Bytes& masks = {}) {
-  Bytes b;
-  Put(b, size, 4);
-  Put(b, std::uint32_t(w), 4);
-  Put(b, std::uint32_t(h), 4);
-  Put(b, 1, 2);
-  Put(b, bits, 2);
-  Put(b, compression, 4);
-  Put(b, 0, 4 * 3);  // image size, resolutions
-  Put(b, colors, 4);
-  Put(b, 0, 4);
-  b.resize(size, 0);
-  std::copy(masks.begin(), masks.end(), b.begin() + 40);
-  return b;
-}
-
-Bytes Core(int w, int h, int bits) {
-  Bytes b;
-  Put(b, 12, 4);
-  for (int v : {w, h, 1, bits}) Put(b, v, 2);
-  return b;
-}
-
-// Colour table entries (blue, green, red[, 0]) from 0xFFRRGGBB pixels.
-Bytes Table(std::initializer_list<std::uint32_t> colors, bool core = false) {
-  Bytes b;
-  for (auto c : colors) Put(b, c & 0xFFFFFF, core ? 3 : 4);
-  return b;
-}
-
-Bytes File(const Bytes& header, const Bytes& table, const Bytes& pixels) {
-  const std::uint32_t offset = 14 + header.size() + table.size();
-  Bytes b = {'B', 'M'};
-  Put(b, offset + pixels.size(), 4);
-  Put(b, 0, 4);
-  Put(b, offset, 4);
-  for (const Bytes* part : {&header, &table, &pixels})
-    b.insert(b.end(), part->begin(), part->end());
-  return b;
-}
-
-Bytes Patch(Bytes b, std::size_t at, std::uint64_t v, int n) {
-  for (int i = 0; i < n; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-  return b;
-}
-
-Bytes Truncate(Bytes b, std::size_t size) {
-  b.resize(size);
-  return b;
-}
-
-std::vector<std::uint32_t> PixelsOf(const TBitmap& b) {
-  if (b.Empty()) return {};
-  return {b.Pixels(), b.Pixels() + std::size_t(b.Width()) * b.Height()};
-}
-
-TBitmap Pattern(int w, int h) {
-  TBitmap b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, RGB(x * 7 + y, y * 13, (x ^ y) * 5));
-  return b;
-}
+using namespace bmptest;
 
 // --- reading: one small file per feature ------------------------------------
 
@@ -146,15 +58,16 @@ std::vector<PixelCase> PixelCases() {
                      1,
                      {0xFFFF0000, 0xFF3700C8, 0xFF0000FF}});
   }
+  // Pixels an RLE stream skips show palette entry 0 (R here), not black.
   cases.push_back({"RLE8: run, absolute with padding, run past the row end, delta, EOB",
                    File(Info(4, 3, 8, 1, 4), Table({R, G, B, W}),
                         {3, 1, 0, 0,                // bottom: G G G, end of line
                          0, 3, 2, 0, 3, 0,          // B R W, pad byte
                          6, 1, 0, 0,                // G cut off after one pixel
-                         0, 2, 1, 0, 1, 0, 0, 1}),  // right 1: R, end of picture
+                         0, 2, 1, 0, 1, 3, 0, 1}),  // right 1: W, end of picture
                    4,
                    3,
-                   {K, R, K, K, B, R, W, G, G, G, G, K}});
+                   {R, W, R, R, B, R, W, G, G, G, G, R}});
   cases.push_back({"RLE4: absolute odd count with padding, nibble run, delta up",
                    File(Info(5, 3, 4, 2, 4), Table({R, G, B, W}),
                         {0, 5, 0x12, 0x12, 0x10, 0, 0, 0,  // bottom: G B G B G
@@ -163,12 +76,31 @@ std::vector<PixelCase> PixelCases() {
                          1, 0x20, 0, 1}),
                    5,
                    3,
-                   {K, K, K, K, B, W, R, W, K, K, G, B, G, B, G}});
+                   {R, R, R, R, B, W, R, W, R, R, G, B, G, B, G}});
   cases.push_back({"RLE8 running past the picture's end stops",
                    File(Info(2, 1, 8, 1, 2), Table({R, G}), {5, 1, 0, 0, 9, 0, 0, 2, 0, 7, 3, 0}),
                    2,
                    1,
                    {G, G}});
+  cases.push_back({"RLE8 with skipped pixels and a white entry 0",
+                   File(Info(3, 2, 8, 1, 2), Table({W, B}), {1, 1, 0, 0, 0, 2, 2, 0, 1, 1}),
+                   3,
+                   2,
+                   {W, W, B, B, W, W}});
+  {
+    Bytes table;  // 300 entries named; those past 256 are never used
+    for (unsigned i = 0; i < 300; ++i) Put(table, i < 256 ? i : 0xFF0000, 4);
+    cases.push_back({"8 bpp naming 300 colours that are all there",
+                     File(Info(2, 1, 8, 0, 300), table, {7, 255, 0, 0}),
+                     2,
+                     1,
+                     {0xFF000007, 0xFF0000FF}});
+  }
+  cases.push_back({"1 bpp naming 3 colours that are all there",
+                   File(Info(2, 1, 1, 0, 3), Table({R, G, B}), {0x40, 0, 0, 0}),
+                   2,
+                   1,
+                   {R, G}});
   cases.push_back({"16 bpp default 5-5-5",
                    File(Info(2, 2, 16), {}, Words16({0x7C00, 0x03E0, 0x001F, 0x4210})),
                    2,
@@ -260,6 +192,11 @@ std::vector<ErrorCase> ErrorCases() {
       {"ends inside the file header", Truncate(ok24, 10), kReadError},
       {"ends inside the info header", Truncate(ok24, 30), kReadError},
       {"ends inside the colour table", Truncate(ok8, 14 + 40 + 100), kReadError},
+      {"8 bpp naming 2^32-1 colours", Patch(ok8, 46, 0xFFFFFFFFu, 4), kReadError},
+      {"8 bpp naming 257 colours, the last past the end",
+       File(Info(1, 1, 8, 0, 257), Bytes(1024, 0), {0}), kReadError},
+      {"1 bpp naming 1000 colours in a small file",
+       File(Info(8, 1, 1, 0, 1000), Table({R, G}), Bytes(4, 0)), kReadError},
       {"ends inside the bit-field masks", Truncate(bitfields, 14 + 40 + 6), kReadError},
       {"ends inside the pixel rows", Truncate(ok24, ok24.size() - 13), kReadError},
       {"depth 7", withHeader(4, 4, 7), kInvalid},
@@ -301,13 +238,7 @@ TEST(BmpReader, ReportsEachFault) {
 // and 10 s: nothing may be allocated for a picture the file cannot hold.
 TEST(BmpReaderDeathTest, HostileHeadersFailFastInBoundedMemory) {
   auto run = [] {
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    statm >> pages;
-    const rlim_t limit = pages * std::uint64_t(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
-    const rlimit as{limit, limit};
-    setrlimit(RLIMIT_AS, &as);
-    alarm(10);
+    BoundMemoryAndTime(256, 10);
     int wrong = 0;
     for (const ErrorCase& c : ErrorCases()) {
       if (DecodeError(c.file) != c.message) {
@@ -460,8 +391,8 @@ TEST_F(BmpFileTest, LoadTakesEveryFileShape) {
   const TBitmap fromRle = LoadBmpFile(PathOf("rle.bmp"));
   ASSERT_EQ(fromRle.Height(), 3000);
   EXPECT_EQ(fromRle.Pixel(1, 0), G);
-  EXPECT_EQ(fromRle.Pixel(2, 2999), K);
-  TBitmap reused(3, 3000, clWhite);  // skipped pixels must not keep the old content
+  EXPECT_EQ(fromRle.Pixel(2, 2999), R);  // skipped: palette entry 0
+  TBitmap reused(3, 3000, clWhite);      // skipped pixels must not keep the old content
   LoadBmpFile(PathOf("rle.bmp"), reused);
   EXPECT_EQ(PixelsOf(reused), PixelsOf(fromRle));
 
