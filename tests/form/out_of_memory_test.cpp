@@ -8,7 +8,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 #include "tests/form/form_fixture.h"
 #include "tests/unit/bmp_test_files.h"
 

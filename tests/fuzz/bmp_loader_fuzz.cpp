@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "documents/bmp_format.h"
-#include "documents/bmp_layout.h"
+#include "core/bmp_format.h"
+#include "core/bmp_layout.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "documents/bmp_format.h"
-#include "documents/bmp_layout.h"
+#include "core/bmp_format.h"
+#include "core/bmp_layout.h"
 #include "tests/unit/bmp_test_files.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/bmp_format.h"
+#include "core/bmp_format.h"
 
 namespace bmptest {
 
