@@ -2,12 +2,7 @@
 // in chunks that stay in the cache, converted or decoded straight into the
 // bitmap's rows. No more of the file is read than the picture needs, so a
 // huge file costs no more than its picture.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -15,37 +10,17 @@
 
 #include "core/bmp_format.h"
 #include "core/bmp_layout.h"
+#include "core/file_io.h"
 
 namespace {
 
 // Pixel data is read this many bytes at a time.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads exactly `size` bytes at `offset`; a short file or an I/O error is a
 // read error.
 void ReadAt(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, buffer, size, off_t(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) bmp::FailRead();
-    buffer += n;
-    size -= std::size_t(n);
-    offset += std::uint64_t(n);
-  }
+  if (fileio::PreadFull(fd, buffer, size, off_t(offset)) != ssize_t(size)) bmp::FailRead();
 }
 
 class FileSource : public bmp::ByteSource {
@@ -123,11 +98,12 @@ void LoadRle(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::size_t c
 namespace bmp {
 
 void LoadFile(const std::string& path, TBitmap& picture, std::size_t chunkBytes) {
-  // O_NONBLOCK keeps a FIFO at the path from blocking the open; only a
-  // regular file has a picture to give.
-  const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  // A FIFO at the path cannot block the open; only a regular file has a
+  // picture to give.
   struct stat st;
-  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+  fileio::OpenStatus status;
+  const fileio::UniqueFd file = fileio::OpenRegularForReading(path, st, status);
+  if (status != fileio::OpenStatus::kOpened)
     throw std::runtime_error("ﾌｧｲﾙ " + path + " は開けません");
   const std::uint64_t size = std::uint64_t(st.st_size);
   if (size == 0) {
@@ -135,14 +111,14 @@ void LoadFile(const std::string& path, TBitmap& picture, std::size_t chunkBytes)
     return;
   }
   bmp::Layout layout;
-  bmp::ParseHeaders(FileSource(file.get(), size), layout);
+  bmp::ParseHeaders(FileSource(file.Get(), size), layout);
   // The sizes are checked: from here on only an I/O error can fail.
   bmp::PreparePicture(layout, picture);
   std::uint32_t* pixels = picture.MutablePixels();
   if (layout.Rle()) {
-    LoadRle(file.get(), layout, size, chunkBytes, pixels);
+    LoadRle(file.Get(), layout, size, chunkBytes, pixels);
   } else {
-    LoadRows(file.get(), layout, size, chunkBytes, pixels);
+    LoadRows(file.Get(), layout, size, chunkBytes, pixels);
   }
 }
 

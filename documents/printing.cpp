@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "core/file_io.h"
 #include "core/bmp_format.h"
+#include "core/file_io.h"
 #include "documents/print_dialogs.h"
 
 namespace {
@@ -55,34 +55,30 @@ class TOwnedFile {
   // Creates `path`, empty, only if nothing (not even a dangling link) has
   // that name. Returns 0 or the errno (EEXIST: the name is taken).
   int Create(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fileio::UniqueFd fd(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      const int error = errno;
-      if (fd >= 0) ::close(fd);
-      return error;
-    }
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) return errno;
     path_ = path;
-    fd_ = fd;
+    fd_ = std::move(fd);
     device_ = st.st_dev;
     inode_ = st.st_ino;
     return 0;
   }
 
   void Remove() {
-    if (fd_ < 0) return;
+    if (!fd_.Valid()) return;
     struct stat st;
     if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
       ::unlink(path_.c_str());
-    ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
   }
 
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  fileio::UniqueFd fd_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };
