@@ -7,6 +7,7 @@
 // only when the window is first shown). A placement that already fits stays
 // exactly as stored.
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <utility>
 
@@ -47,16 +48,20 @@ void TMainForm::ApplyPlacement(const WindowRect& stored) {
   const FrameMargins margins = ClientMargins();
   const WindowRect fitted = FitWindowToArea(stored, margins, AvailableAreaFor(stored));
   if (frameGeometry().topLeft() != QPoint(fitted.left, fitted.top)) move(fitted.left, fitted.top);
-  SetClientSize(fitted.width - margins.left - margins.right,
-                fitted.height - margins.top - margins.bottom);
+  const QSize frame = FrameExtra();
+  resize(fitted.width - frame.width(), fitted.height - frame.height());
+  LayOutWhileHidden();
 }
 
+// The window manager's frame, and the menu bar above the client area (before
+// the window is first shown the menu bar is not laid out yet: its height
+// hint stands in).
 FrameMargins TMainForm::ClientMargins() const {
-  const QRect outer = frameGeometry();
-  const QRect client(client_->mapTo(this, QPoint(0, 0)) + geometry().topLeft(), client_->size());
-  return {client.left() - outer.left(), client.top() - outer.top(),
-          outer.x() + outer.width() - client.x() - client.width(),
-          outer.y() + outer.height() - client.y() - client.height()};
+  const QRect outer = frameGeometry(), inner = geometry();
+  const int menu = MainMenu->isVisible() ? MainMenu->height() : MainMenu->sizeHint().height();
+  return {inner.left() - outer.left(), inner.top() - outer.top() + menu,
+          outer.x() + outer.width() - inner.x() - inner.width(),
+          outer.y() + outer.height() - inner.y() - inner.height()};
 }
 
 void TMainForm::WriteWindowPlacement() {
