@@ -98,4 +98,5 @@ void TMainForm::BindCommands() {
   Hanshi->OnMouseDown = [this](TMouseButton b, int x, int y) { HanshiMouseDown(b, x, y); };
   Hanshi->OnMouseMove = [this](int x, int y) { HanshiMouseMove(x, y); };
   Hanshi->OnMouseUp = [this](TMouseButton b, int x, int y) { HanshiMouseUp(b, x, y); };
+  Hanshi->OnMouseLeave = [this] { HanshiMouseLeave(); };
 }

@@ -207,3 +207,9 @@ void THanshi::mouseReleaseEvent(QMouseEvent* e) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
   if (OnMouseUp) RunHandler([&] { OnMouseUp(button, x, y); });
 }
+
+// While a button is held the paper keeps the pointer, and the leave comes only
+// after the release.
+void THanshi::leaveEvent(QEvent*) {
+  if (OnMouseLeave) RunHandler([&] { OnMouseLeave(); });
+}

@@ -91,6 +91,7 @@ class THanshi : public QWidget {
   std::function<void(TMouseButton, int, int)> OnMouseDown;
   std::function<void(int, int)> OnMouseMove;
   std::function<void(TMouseButton, int, int)> OnMouseUp;
+  std::function<void()> OnMouseLeave;  // the pointer left it with no button held
 
   bool HasPicture() const { return picture_ != nullptr; }
   TCanvas& Canvas();   // creates the paper on first use
@@ -108,6 +109,7 @@ class THanshi : public QWidget {
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
+  void leaveEvent(QEvent*) override;
 
  private:
   std::unique_ptr<TBitmap> picture_;

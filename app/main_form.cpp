@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/program_dir.h"
 #include "resources/program_resources.h"
+#include "selection/selection_frames.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -47,6 +48,7 @@ void TMainForm::FormDestroy() {
 void TMainForm::FormResize() {
   if (!Hanshi->HasPicture()) return;
   Hanshi->Canvas().Resize(ClientWidth(), ClientHeight());
+  ForgetSelectAllFrameBeyond(*this, ClientWidth(), ClientHeight());
 }
 
 void TMainForm::FileExit() {
@@ -108,31 +110,4 @@ void TMainForm::SetLeft(int left) {
 }
 void TMainForm::SetTop(int top) {
   move(Left(), top);
-}
-
-void TMainForm::SetWidth(int width) {
-  if (FrameExtra().isNull()) outer_size_before_frame_ = QSize(width, Height());
-  resize(std::max(width - FrameExtra().width(), 1), height());
-  LayOutWhileHidden();
-}
-
-void TMainForm::SetHeight(int height) {
-  if (FrameExtra().isNull()) outer_size_before_frame_ = QSize(Width(), height);
-  resize(width(), std::max(height - FrameExtra().height(), 1));
-  LayOutWhileHidden();
-}
-
-// A window manager adds its frame only once the window is shown. The outer
-// size the placement asked for is then made good once, so that the window
-// does not grow by its frame from one run to the next.
-bool TMainForm::event(QEvent* event) {
-  const bool handled = QMainWindow::event(event);
-  const QEvent::Type type = event->type();
-  if (outer_size_before_frame_ && (type == QEvent::Move || type == QEvent::Resize) &&
-      !FrameExtra().isNull() && windowState() == Qt::WindowNoState) {
-    const QSize outer = *std::exchange(outer_size_before_frame_, std::nullopt);
-    resize(std::max(outer.width() - FrameExtra().width(), 1),
-           std::max(outer.height() - FrameExtra().height(), 1));
-  }
-  return handled;
 }

@@ -13,6 +13,7 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/window_fit.h"
 
 class QAction;
 class QCheckBox;
@@ -94,6 +95,7 @@ class TMainForm : public QMainWindow {
   void FormResize();
   void N6Click();
   void SpeedButton9Click();
+  void HanshiMouseLeave();
 
   // --- editor state ---
   int LastX = 0;
@@ -129,6 +131,8 @@ class TMainForm : public QMainWindow {
   void SelectionDragStep(int X, int Y);
   void SelectionReleaseStep(int X, int Y);
   void SelectionReset();
+  // Ends a tail still waiting for movements (StrokeState 2).
+  void EndPendingTail();
 
   // Outer window placement as the settings file stores it.
   int Left() const;
@@ -137,8 +141,6 @@ class TMainForm : public QMainWindow {
   int Height() const;
   void SetLeft(int left);
   void SetTop(int top);
-  void SetWidth(int width);
-  void SetHeight(int height);
 
  protected:
   bool event(QEvent* event) override;
@@ -152,14 +154,18 @@ class TMainForm : public QMainWindow {
   void LayoutClientArea();
   void LayOutWhileHidden();
   void ReadWindowPlacement();
+  void ApplyPlacement(const WindowRect& stored);
+  FrameMargins ClientMargins() const;
   void WriteWindowPlacement();
   void InstallBrushCursor();
   QSize FrameExtra() const;
 
   QWidget* client_ = nullptr;
-  // The outer size the placement asked for while the window manager's frame
-  // was not known yet (before the window is first shown).
-  std::optional<QSize> outer_size_before_frame_;
+  // The placement read while the window manager's frame was not known yet
+  // (before the window is first shown); fitted again once it is.
+  std::optional<WindowRect> placement_before_frame_;
+  // The outer rectangle the window last had while it was not minimised.
+  std::optional<QRect> outer_before_minimised_;
   friend class TClientArea;
 };
 

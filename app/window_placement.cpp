@@ -1,34 +1,89 @@
 // The main window's position and size, kept in the settings file beside the
 // program file from one run to the next.
+//
+// Whatever the file holds, the window opens usable: the stored rectangle is
+// fitted into the available area of its screen before the window is shown,
+// and once more when the window manager's frame is known (it adds its frame
+// only when the window is first shown). A placement that already fits stays
+// exactly as stored.
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <utility>
+
 #include "core/ini_file.h"
 #include "app/main_form.h"
 
 namespace {
 constexpr char kSection[] = "WINDOW";
+
+// The available area of the screen that holds the stored top-left corner,
+// else of the primary screen.
+WindowRect AvailableAreaFor(const WindowRect& stored) {
+  QScreen* screen = QGuiApplication::screenAt({stored.left, stored.top});
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return stored;  // no screen to fit into
+  const QRect area = screen->availableGeometry();
+  return {area.x(), area.y(), area.width(), area.height()};
+}
+}  // namespace
+
+void TMainForm::ReadWindowPlacement() {
+  WindowRect stored;
+  {
+    const TIniFile settings(SettingsPath().toStdString());
+    stored.top = settings.ReadInteger(kSection, "TOP", 30);
+    stored.left = settings.ReadInteger(kSection, "LEFT", 30);
+    stored.width = settings.ReadInteger(kSection, "WIDTH", 588);
+    stored.height = settings.ReadInteger(kSection, "HEIGHT", 464);
+  }
+  ApplyPlacement(stored);
+  if (FrameExtra().isNull()) placement_before_frame_ = stored;
 }
 
-// Each value is applied before the next one is read, as a user would see the
-// window move and then change size.
-void TMainForm::ReadWindowPlacement() {
-  const TIniFile settings(SettingsPath().toStdString());
-  SetTop(settings.ReadInteger(kSection, "TOP", 30));
-  SetLeft(settings.ReadInteger(kSection, "LEFT", 30));
-  SetWidth(settings.ReadInteger(kSection, "WIDTH", 588));
-  SetHeight(settings.ReadInteger(kSection, "HEIGHT", 464));
+// Moves and sizes the window to the stored outer rectangle made usable, with
+// the margins between outer edges and paper as they are now.
+void TMainForm::ApplyPlacement(const WindowRect& stored) {
+  LayOutWhileHidden();  // the margins need the bars laid out
+  const FrameMargins margins = ClientMargins();
+  const WindowRect fitted = FitWindowToArea(stored, margins, AvailableAreaFor(stored));
+  if (frameGeometry().topLeft() != QPoint(fitted.left, fitted.top)) move(fitted.left, fitted.top);
+  const QSize frame = FrameExtra();
+  resize(fitted.width - frame.width(), fitted.height - frame.height());
+  LayOutWhileHidden();
+}
+
+// The window manager's frame, and the menu bar above the client area (before
+// the window is first shown the menu bar is not laid out yet: its height
+// hint stands in).
+FrameMargins TMainForm::ClientMargins() const {
+  const QRect outer = frameGeometry(), inner = geometry();
+  const int menu = MainMenu->isVisible() ? MainMenu->height() : MainMenu->sizeHint().height();
+  return {inner.left() - outer.left(), inner.top() - outer.top() + menu,
+          outer.x() + outer.width() - inner.x() - inner.width(),
+          outer.y() + outer.height() - inner.y() - inner.height()};
 }
 
 void TMainForm::WriteWindowPlacement() {
-  // A minimised window stores the rectangle it had before.
-  int left = Left(), top = Top(), width = Width(), height = Height();
-  if (isMinimized()) {
-    const QRect normal = normalGeometry();
-    const QSize frame = FrameExtra();
-    left = normal.x(), top = normal.y();
-    width = normal.width() + frame.width(), height = normal.height() + frame.height();
-  }
+  // A minimised window stores the outer rectangle it had before.
+  QRect outer = frameGeometry();
+  if (isMinimized() && outer_before_minimised_) outer = *outer_before_minimised_;
   TIniFile settings(SettingsPath().toStdString());
-  settings.WriteInteger(kSection, "TOP", top);
-  settings.WriteInteger(kSection, "LEFT", left);
-  settings.WriteInteger(kSection, "WIDTH", width);
-  settings.WriteInteger(kSection, "HEIGHT", height);
+  settings.WriteInteger(kSection, "TOP", outer.y());
+  settings.WriteInteger(kSection, "LEFT", outer.x());
+  settings.WriteInteger(kSection, "WIDTH", outer.width());
+  settings.WriteInteger(kSection, "HEIGHT", outer.height());
+}
+
+// Once the window manager's frame is known the placement is fitted again with
+// it. While the window is not minimised its outer rectangle is kept, for a
+// close while minimised.
+bool TMainForm::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::Move && type != QEvent::Resize) return handled;
+  if (placement_before_frame_ && !FrameExtra().isNull() && windowState() == Qt::WindowNoState)
+    ApplyPlacement(*std::exchange(placement_before_frame_, std::nullopt));
+  if (isVisible() && !isMinimized()) outer_before_minimised_ = frameGeometry();
+  return handled;
 }

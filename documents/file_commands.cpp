@@ -5,6 +5,7 @@
 
 #include "app/main_form.h"
 #include "core/bmp_format.h"
+#include "selection/selection_frames.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void TMainForm::FileNew() {
   canvas.Pen.Color = clBlack;
   canvas.Brush.Color = clBlack;
   SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;
+  ForgetSelectAllFrame(*this);  // what lay under it belongs to the old sheet
+  EndPendingTail();
 }
 
 void TMainForm::FileOpen() {
@@ -52,7 +55,8 @@ void TMainForm::FileSave() {
     FileSaveAs();
     return;
   }
-  // Written beside the file and renamed over it: a failed save keeps the old file.
+  // Replaced safely where the directory allows it, so a failed save keeps the
+  // old file; written in place where it does not.
   SaveBmpFile(FileSystemName(CurrentFileName), Hanshi->Picture());
 }
 

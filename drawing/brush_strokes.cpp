@@ -27,6 +27,7 @@ void TMainForm::HanshiMouseMove(int X, int Y) {
       return;
     }
     SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;  // ink drops any selection
+    RemoveSelectAllFrame(*this);  // a tail after select all: the frame comes off first
     const double d = PointerDistance(LastX, LastY, X, Y);
     TCanvas& canvas = Hanshi->Canvas();
     canvas.MoveTo(LastX, LastY);
@@ -53,4 +54,16 @@ void TMainForm::HanshiMouseMove(int X, int Y) {
 void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y) {
   if (SelectMode) SelectionReleaseStep(X, Y);
   StrokeState = (StrokeWidth == BrushSize && CheckBox1->isChecked()) ? 2 : 0;
+}
+
+// A tail belongs to the sheet and the pointer path it began on: a command
+// that replaces the paper's content, or the pointer leaving the paper, ends
+// it, so that neither a new sheet nor a line from the exit to the re-entry
+// point gets the rest of it. A held stroke goes on.
+void TMainForm::EndPendingTail() {
+  if (StrokeState == 2) StrokeState = 0;
+}
+
+void TMainForm::HanshiMouseLeave() {
+  EndPendingTail();
 }

@@ -32,6 +32,7 @@ void TMainForm::EditCopy() {
 
 void TMainForm::EditCut() {
   if (!HasSelection(*this)) return;
+  EndPendingTail();
   CopySelectionToClipboard(*this);
   *UndoBitmap = Hanshi->Picture();  // Undo brings the selected pixels back
   TCanvas& canvas = Hanshi->Canvas();
@@ -44,6 +45,7 @@ void TMainForm::EditCut() {
 
 void TMainForm::EditPaste() {
   if (!ClipboardOffersImage()) return;
+  EndPendingTail();
   struct ReleaseOnExit {
     std::unique_ptr<TBitmap>& bitmap;
     ~ReleaseOnExit() { bitmap.reset(); }
@@ -56,6 +58,7 @@ void TMainForm::EditPaste() {
 }
 
 void TMainForm::EditUndo() {
+  EndPendingTail();
   Hanshi->Canvas().Draw(0, 0, *UndoBitmap);
   ForgetSelectAllFrameWithin(*this, UndoBitmap->Width(), UndoBitmap->Height());
 }

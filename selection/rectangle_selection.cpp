@@ -12,7 +12,12 @@
 //   drag step with no press before them (the snapshot is taken then).
 // - Select all draws its frame with no snapshot, in the mode or not, so it
 //   keeps what lay under its hatch pixels instead; wiping gives those back
-//   wherever the paper still shows the frame's black.
+//   wherever the paper still shows the frame's black. That record belongs to
+//   the sheet it was taken from: whatever draws on the paper takes the frame
+//   off first (a press, ink, Copy, Cut, Paste, leaving the mode), and
+//   whatever replaces the paper under it forgets it (New, Undo within the
+//   snapshot's area, a resize beyond the new edges). So a position already
+//   kept still lies under the frame, and a second select all keeps it.
 #include <map>
 #include <utility>
 
@@ -61,6 +66,16 @@ void RemoveSelectAllFrame(TMainForm& form) {
 void ForgetSelectAllFrameWithin(TMainForm& form, int width, int height) {
   std::erase_if(form.SelectAllUnder, [&](const auto& entry) {
     return entry.first.first < width && entry.first.second < height;
+  });
+}
+
+void ForgetSelectAllFrame(TMainForm& form) {
+  form.SelectAllUnder.clear();
+}
+
+void ForgetSelectAllFrameBeyond(TMainForm& form, int width, int height) {
+  std::erase_if(form.SelectAllUnder, [&](const auto& entry) {
+    return entry.first.first >= width || entry.first.second >= height;
   });
 }
 

@@ -16,5 +16,13 @@ void WipeSelectionFrames(TMainForm& form);
 void RemoveSelectAllFrame(TMainForm& form);
 
 // The paper within width x height from its top-left corner was replaced as a
-// whole (Undo drew the snapshot back): select all's frame is gone there.
+// whole (Undo drew the snapshot back, New whitened the sheet): select all's
+// frame is gone there, and what lay under it must not come back.
 void ForgetSelectAllFrameWithin(TMainForm& form, int width, int height);
+
+// The whole sheet was replaced (New): select all's frame went with it.
+void ForgetSelectAllFrame(TMainForm& form);
+
+// The paper now ends at width x height: positions beyond are gone, and paper
+// that grows there later is new.
+void ForgetSelectAllFrameBeyond(TMainForm& form, int width, int height);

@@ -64,18 +64,18 @@ width=768
 height=500
 colour=red"
 
-# Values that are not numbers give their key's default; a negative left edge
-# puts the window partly off the screen.
+# Values that are not numbers give their key's default; a window partly left
+# of the screen is moved onto it, and the exit writes where it really was.
 run_case "bad values and a negative left" \
   "[WINDOW]
 TOP=abc
 LEFT=-20
 WIDTH=0x
 HEIGHT=2147483648
-" "-20 30 588 464" menu \
+" "0 30 588 464" menu \
   "[WINDOW]
 TOP=30
-LEFT=-20
+LEFT=0
 WIDTH=588
 HEIGHT=464"
 
@@ -91,6 +91,48 @@ TOP=30
 LEFT=30
 WIDTH=588
 HEIGHT=480"
+
+# Hostile placements: the window opens usable on the 1280 x 1024 screen (all
+# of it inside, a client area of at least 200 x 150 below a menu bar of at
+# least 10 pixels), with no error box, and the exit writes the placement it
+# really had.
+#   run_usable_case NAME "TOP LEFT WIDTH HEIGHT" [EXPECTED_GEOMETRY]
+run_usable_case() {
+  local name=$1 values=$2 expected_geometry=${3:-}
+  local top left width height
+  read -r top left width height <<<"$values"
+  printf '[WINDOW]\nTOP=%s\nLEFT=%s\nWIDTH=%s\nHEIGHT=%s\n' "$top" "$left" "$width" "$height" >"$INI"
+  start_app
+  local x y w h
+  read -r x y w h < <(window_geometry)
+  if [ -n "$expected_geometry" ]; then
+    [ "$x $y $w $h" = "$expected_geometry" ] ||
+      fail "$name: window at '$x $y $w $h', expected '$expected_geometry'"
+  fi
+  ((x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 1024)) ||
+    fail "$name: window at '$x $y $w $h' is not inside the screen"
+  ((w >= 200 && h >= 150 + 10)) || fail "$name: window of $w x $h is too small"
+  if xdotool search --onlyvisible --name '^TALVEN$' >/dev/null 2>&1; then
+    fail "$name: an error box appeared at start: $(cat "$WORK/app.log")"
+  fi
+  close_app
+  wait_app_exit
+  local written
+  written=$(tr -d '\r' <"$INI")
+  [ "$written" = "[WINDOW]"$'\n'"TOP=$y"$'\n'"LEFT=$x"$'\n'"WIDTH=$w"$'\n'"HEIGHT=$h" ] ||
+    fail "$name: the window was at '$x $y $w $h' but the exit wrote"$'\n'"$written"
+  pass "$name: usable at $x $y $w x $h"
+}
+
+run_usable_case "largest int everywhere" "2147483647 2147483647 2147483647 2147483647" "0 0 1280 1024"
+run_usable_case "\$FFFFFFFF everywhere" "\$FFFFFFFF \$FFFFFFFF \$FFFFFFFF \$FFFFFFFF"
+run_usable_case "30000 x 9000" "30 30 30000 9000" "0 0 1280 1024"
+run_usable_case "16384 x 16384" "30 30 16384 16384" "0 0 1280 1024"
+run_usable_case "zero size" "30 30 0 0"
+run_usable_case "negative size" "40 50 -588 -464"
+run_usable_case "offsets of 100000" "-100000 100000 588 464" "692 0 588 464"
+run_usable_case "offsets of 50000" "50000 50000 588 464" "692 560 588 464"
+run_usable_case "ordinary placement stays" "100 200 640 480" "200 100 640 480"
 
 # A settings file that cannot be written (here a directory stands in its
 # place): closing shows the error box with the full path, and after OK the

@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "form_fixture.h"
 
@@ -44,7 +46,8 @@ TEST_F(WindowPlacementTest, ValuesFromTheSettingsFile) {
     QRect placement;
   };
   const Case cases[] = {
-      {"[WINDOW]\nTOP=+15\nLEFT=-20\nWIDTH=0x300\nHEIGHT=$200\n", {-20, 15, 768, 512}},
+      // A window partly left of the screen is moved onto it.
+      {"[WINDOW]\nTOP=+15\nLEFT=-20\nWIDTH=0x300\nHEIGHT=$200\n", {0, 15, 768, 512}},
       {"[window]\ntop=40\nleft=50\nwidth=600\nheight=480\n", {50, 40, 600, 480}},
       {"[WINDOW]\nTOP=abc\nLEFT=464px\nWIDTH=0x\nHEIGHT=2147483648\n", {30, 30, 588, 464}},
       {"[WINDOW]\nTOP=\nLEFT=-0x10\n", {30, 30, 588, 464}},
@@ -56,6 +59,49 @@ TEST_F(WindowPlacementTest, ValuesFromTheSettingsFile) {
     EXPECT_EQ(Placement(), c.placement);
     EXPECT_EQ(form_->Hanshi->Picture().Width(), form_->ClientWidth());
     EXPECT_EQ(form_->Hanshi->Picture().Height(), form_->ClientHeight());
+  }
+}
+
+// Whatever the file holds, the window opens inside the screen's available
+// area with a paper of at least 200 x 150, with no error, and the exit writes
+// the placement the window really had.
+TEST_F(WindowPlacementTest, HostileValuesGiveAUsableWindow) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // TOP, LEFT, WIDTH, HEIGHT as the file holds them.
+  const char* const cases[][4] = {
+      {"2147483647", "2147483647", "2147483647", "2147483647"},
+      {"$FFFFFFFF", "$FFFFFFFF", "$FFFFFFFF", "$FFFFFFFF"},
+      {"30", "30", "30000", "9000"},
+      {"30", "30", "16384", "16384"},
+      {"30", "30", "0", "0"},
+      {"30", "30", "-5", "-300"},
+      {"100000", "100000", "588", "464"},
+      {"-100000", "-100000", "588", "464"},
+      {"50000", "50000", "588", "464"},
+      {"-2147483648", "-2147483648", "-2147483648", "-2147483648"},
+  };
+  for (const auto& values : cases) {
+    const QByteArray text = QString("[WINDOW]\nTOP=%1\nLEFT=%2\nWIDTH=%3\nHEIGHT=%4\n")
+                                .arg(values[0], values[1], values[2], values[3])
+                                .toUtf8();
+    SCOPED_TRACE(text.toStdString());
+    StartWith(text);
+    const QRect placed = Placement();
+    EXPECT_TRUE(area.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    EXPECT_GE(form_->ClientWidth(), 200);
+    EXPECT_GE(form_->ClientHeight(), 150);
+    EXPECT_EQ(form_->Hanshi->Picture().Width(), form_->ClientWidth());
+    EXPECT_EQ(form_->Hanshi->Picture().Height(), form_->ClientHeight());
+    Restart();
+    EXPECT_EQ(ReadSettings(), QString("[WINDOW]\nTOP=%1\nLEFT=%2\nWIDTH=%3\nHEIGHT=%4\n")
+                                  .arg(placed.y())
+                                  .arg(placed.x())
+                                  .arg(placed.width())
+                                  .arg(placed.height())
+                                  .toUtf8());
+    EXPECT_EQ(Placement(), placed);  // and the next start keeps it
+    EXPECT_TRUE(errors_.isEmpty());
   }
 }
 
