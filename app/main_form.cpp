@@ -11,7 +11,6 @@
 #include "app/application.h"
 #include "app/program_dir.h"
 #include "resources/program_resources.h"
-#include "selection/selection_frames.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -35,7 +34,7 @@ void TMainForm::FormCreate() {
   SaveDialog->Options = ofOverwritePrompt;
   AppDir = ProgramDir();
   ReadWindowPlacement();
-  SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;
+  ClearSelectionRect();
   InstallBrushCursor();
   Hanshi->SetCursorNumber(crBrush);
 }
@@ -48,7 +47,7 @@ void TMainForm::FormDestroy() {
 void TMainForm::FormResize() {
   if (!Hanshi->HasPicture()) return;
   Hanshi->Canvas().Resize(ClientWidth(), ClientHeight());
-  ForgetSelectAllFrameBeyond(*this, ClientWidth(), ClientHeight());
+  ForgetSelectAllFrameBeyond(ClientWidth(), ClientHeight());
 }
 
 void TMainForm::FileExit() {

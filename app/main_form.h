@@ -27,6 +27,10 @@ class TPrinterSetupDialog;
 // Screen cursor number of the brush cursor.
 inline constexpr int crBrush = 5;
 
+// Where the brush is: between strokes, in a stroke with the button held, or
+// running on in a tail after the release.
+enum TStrokeState : int { ssIdle = 0, ssStroke = 1, ssTail = 2 };
+
 class TMainForm : public QMainWindow {
  public:
   TMainForm();
@@ -49,27 +53,27 @@ class TMainForm : public QMainWindow {
   TFileDialog* SaveDialog = nullptr;
   TPrintDialog* PrintDialog = nullptr;
   TPrinterSetupDialog* PrintSetupDialog = nullptr;
-  TStatusBar* StatusBar1 = nullptr;
-  QMenu* Help1 = nullptr;
-  QAction* About1 = nullptr;
-  THanshi* Hanshi = nullptr;
-  QWidget* SpeedBar = nullptr;
-  TSpeedButton* SpeedButton1 = nullptr;
-  TSpeedButton* SpeedButton7 = nullptr;
-  TSpeedButton* SpeedButton6 = nullptr;
-  TSpeedButton* SpeedButton5 = nullptr;
-  TSpeedButton* SpeedButton4 = nullptr;
-  TSpeedButton* SpeedButton3 = nullptr;
-  TSpeedButton* SpeedButton2 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QComboBox* ComboBox2 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  TSpeedButton* SpeedButton8 = nullptr;
-  QAction* N3 = nullptr;
-  QAction* N5 = nullptr;
-  QAction* N6 = nullptr;
-  TColorDialog* ColorDialog1 = nullptr;
-  TSpeedButton* SpeedButton9 = nullptr;
+  TStatusBar* StatusBar1 = nullptr;      // X, Y and mode panels
+  QMenu* Help1 = nullptr;                // the Help menu
+  QAction* About1 = nullptr;             // Help > about box
+  THanshi* Hanshi = nullptr;             // the paper
+  QWidget* SpeedBar = nullptr;           // the tool bar
+  TSpeedButton* SpeedButton1 = nullptr;  // New
+  TSpeedButton* SpeedButton7 = nullptr;  // Paste
+  TSpeedButton* SpeedButton6 = nullptr;  // Cut
+  TSpeedButton* SpeedButton5 = nullptr;  // Copy
+  TSpeedButton* SpeedButton4 = nullptr;  // Print
+  TSpeedButton* SpeedButton3 = nullptr;  // Save
+  TSpeedButton* SpeedButton2 = nullptr;  // Open
+  QComboBox* ComboBox1 = nullptr;        // brush size
+  QComboBox* ComboBox2 = nullptr;        // ink grey (hidden, disabled)
+  QCheckBox* CheckBox1 = nullptr;        // "ハネ・ハライ": a tail after the release
+  TSpeedButton* SpeedButton8 = nullptr;  // selection mode on/off
+  QAction* N3 = nullptr;                 // separator in the Edit menu
+  QAction* N5 = nullptr;                 // Edit > selection mode
+  QAction* N6 = nullptr;                 // Edit > select all
+  TColorDialog* ColorDialog1 = nullptr;  // ink colour
+  TSpeedButton* SpeedButton9 = nullptr;  // ink colour
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -86,16 +90,16 @@ class TMainForm : public QMainWindow {
   void HanshiMouseMove(int X, int Y);
   void HanshiMouseDown(TMouseButton Button, int X, int Y);
   void FormCreate();
-  void ComboBox1Change();
-  void ComboBox2Change();
+  void ComboBox1Change();  // brush size picked
+  void ComboBox2Change();  // ink grey picked
   void FormDestroy();
-  void About1Click();
+  void About1Click();  // shows the about box
   void HanshiMouseUp(TMouseButton Button, int X, int Y);
-  void SpeedButton8Click();
+  void SpeedButton8Click();  // selection mode on/off
   void FormResize();
-  void N6Click();
-  void SpeedButton9Click();
-  void HanshiMouseLeave();
+  void N6Click();            // select all
+  void SpeedButton9Click();  // ink colour through the colour dialog
+  void HanshiMouseLeave();   // the pointer left the paper
 
   // --- editor state ---
   int LastX = 0;
@@ -104,7 +108,7 @@ class TMainForm : public QMainWindow {
   TColor InkColor = 0;
   int StrokeWidth = 0;
   QString AppDir;
-  int StrokeState = 0;
+  TStrokeState StrokeState = ssIdle;
   bool SelectMode = false;
   int SelFrameCount = 0;
   int SelLeft = 0;
@@ -131,8 +135,13 @@ class TMainForm : public QMainWindow {
   void SelectionDragStep(int X, int Y);
   void SelectionReleaseStep(int X, int Y);
   void SelectionReset();
-  // Ends a tail still waiting for movements (StrokeState 2).
+  // Ends a tail still waiting for movements.
   void EndPendingTail();
+  // No selection: all four edges 0.
+  void ClearSelectionRect() { SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0; }
+  bool HasSelection() const {
+    return SelLeft != 0 || SelTop != 0 || SelRight != 0 || SelBottom != 0;
+  }
 
   // Outer window placement as the settings file stores it.
   int Left() const;
@@ -159,6 +168,30 @@ class TMainForm : public QMainWindow {
   void WriteWindowPlacement();
   void InstallBrushCursor();
   QSize FrameExtra() const;
+
+  // Selection frames on the paper (rectangle_selection.cpp).
+  void NormaliseSelection(int X, int Y);
+  void DrawSelectionFrame();
+  void RememberUnderEdgeFrame(const TBitmap& paper);
+  void RestoreUnderEdgeFrame();
+  // Takes every selection frame off the paper and nothing else: the frames of
+  // the drag and release steps (by drawing the undo snapshot back, which is
+  // the paper without them while they are counted in selection mode) and the
+  // frame of select all (by giving back the pixels that lay under it).
+  // Afterwards no frame is counted.
+  void WipeSelectionFrames();
+  // Takes select all's frame off the paper; the counted frames stay.
+  void RemoveSelectAllFrame();
+  // The paper within width x height from its top-left corner was replaced as
+  // a whole (Undo drew the snapshot back): what lay under select all's frame
+  // there must not come back.
+  void ForgetSelectAllFrameWithin(int width, int height);
+  // The whole sheet was replaced (New): select all's frame went with it.
+  void ForgetSelectAllFrame();
+  // The paper now ends at width x height: positions beyond are gone.
+  void ForgetSelectAllFrameBeyond(int width, int height);
+  // Copy and Cut's common step (clipboard_undo.cpp).
+  void CopySelectionToClipboard();
 
   QWidget* client_ = nullptr;
   // The placement read while the window manager's frame was not known yet

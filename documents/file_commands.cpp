@@ -5,7 +5,6 @@
 
 #include "app/main_form.h"
 #include "core/bmp_format.h"
-#include "selection/selection_frames.h"
 
 namespace {
 
@@ -29,8 +28,8 @@ void TMainForm::FileNew() {
   // Left black: the paper a later enlarging adds is black.
   canvas.Pen.Color = clBlack;
   canvas.Brush.Color = clBlack;
-  SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;
-  ForgetSelectAllFrame(*this);  // what lay under it belongs to the old sheet
+  ClearSelectionRect();
+  ForgetSelectAllFrame();  // what lay under it belongs to the old sheet
   EndPendingTail();
 }
 

@@ -7,40 +7,39 @@
 
 #include "app/main_form.h"
 #include "core/stroke_width.h"
-#include "selection/selection_frames.h"
 
 void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y) {
   TCanvas& canvas = Hanshi->Canvas();
   if (SelectMode && SelFrameCount > 0) canvas.Draw(0, 0, *UndoBitmap);  // wipe old frames
-  RemoveSelectAllFrame(*this);      // nor does select all's frame go into the snapshot
+  RemoveSelectAllFrame();           // nor does select all's frame go into the snapshot
   *UndoBitmap = Hanshi->Picture();  // undo snapshot: shares the pixels until either changes
   canvas.Pen.SetWidth(5);
   StrokeWidth = 0;
   LastX = X, LastY = Y;
-  StrokeState = 1;
+  StrokeState = ssStroke;
 }
 
 void TMainForm::HanshiMouseMove(int X, int Y) {
-  if (StrokeState != 0) {
+  if (StrokeState != ssIdle) {
     if (SelectMode) {
       SelectionDragStep(X, Y);
       return;
     }
-    SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;  // ink drops any selection
-    RemoveSelectAllFrame(*this);  // a tail after select all: the frame comes off first
+    ClearSelectionRect();    // ink drops any selection
+    RemoveSelectAllFrame();  // a tail after select all: the frame comes off first
     const double d = PointerDistance(LastX, LastY, X, Y);
     TCanvas& canvas = Hanshi->Canvas();
     canvas.MoveTo(LastX, LastY);
     canvas.Pen.Color = InkColor;
-    if (StrokeState == 1 && StrokeWidth < BrushSize) {  // ramp
+    if (StrokeState == ssStroke && StrokeWidth < BrushSize) {  // ramp
       canvas.Pen.SetWidth(StrokeWidth);
       StrokeWidth += BrushSize / 10;
-    } else if (StrokeState == 1) {  // speed; a negative width keeps the last one
+    } else if (StrokeState == ssStroke) {  // speed; a negative width keeps the last one
       canvas.Pen.SetWidth(SpeedWidth(d, BrushSize));
     } else {  // tail
       canvas.Pen.SetWidth(StrokeWidth);
       if (StrokeWidth <= 1)
-        StrokeState = 0;
+        StrokeState = ssIdle;
       else
         StrokeWidth -= 1;
     }
@@ -53,7 +52,7 @@ void TMainForm::HanshiMouseMove(int X, int Y) {
 
 void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y) {
   if (SelectMode) SelectionReleaseStep(X, Y);
-  StrokeState = (StrokeWidth == BrushSize && CheckBox1->isChecked()) ? 2 : 0;
+  StrokeState = (StrokeWidth == BrushSize && CheckBox1->isChecked()) ? ssTail : ssIdle;
 }
 
 // A tail belongs to the sheet and the pointer path it began on: a command
@@ -61,7 +60,7 @@ void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y) {
 // it, so that neither a new sheet nor a line from the exit to the re-entry
 // point gets the rest of it. A held stroke goes on.
 void TMainForm::EndPendingTail() {
-  if (StrokeState == 2) StrokeState = 0;
+  if (StrokeState == ssTail) StrokeState = ssIdle;
 }
 
 void TMainForm::HanshiMouseLeave() {

@@ -3,37 +3,28 @@
 // top-left corner, Undo draws the one-level snapshot back.
 #include "app/main_form.h"
 #include "selection/clipboard.h"
-#include "selection/selection_frames.h"
-
-namespace {
-
-bool HasSelection(const TMainForm& f) {
-  return f.SelLeft != 0 || f.SelTop != 0 || f.SelRight != 0 || f.SelBottom != 0;
-}
 
 // Puts the selected pixels of the paper, without frames, on the clipboard.
 // Whatever of the selection lies beyond the paper comes out white; a
 // selection with no width or height leaves the clipboard as it was.
-void CopySelectionToClipboard(TMainForm& f) {
-  TBitmap picture(f.SelRight - f.SelLeft, f.SelBottom - f.SelTop, clWhite);
-  WipeSelectionFrames(f);
-  TCanvas(&picture).CopyRect({0, 0, picture.Width(), picture.Height()}, f.Hanshi->Picture(),
-                             {f.SelLeft, f.SelTop, f.SelRight, f.SelBottom});
+void TMainForm::CopySelectionToClipboard() {
+  TBitmap picture(SelRight - SelLeft, SelBottom - SelTop, clWhite);
+  WipeSelectionFrames();
+  TCanvas(&picture).CopyRect({0, 0, picture.Width(), picture.Height()}, Hanshi->Picture(),
+                             {SelLeft, SelTop, SelRight, SelBottom});
   PutClipboardImage(picture);
 }
 
-}  // namespace
-
 void TMainForm::EditCopy() {
-  if (!HasSelection(*this)) return;
-  CopySelectionToClipboard(*this);
+  if (!HasSelection()) return;
+  CopySelectionToClipboard();
   SelectionReset();
 }
 
 void TMainForm::EditCut() {
-  if (!HasSelection(*this)) return;
+  if (!HasSelection()) return;
   EndPendingTail();
-  CopySelectionToClipboard(*this);
+  CopySelectionToClipboard();
   *UndoBitmap = Hanshi->Picture();  // Undo brings the selected pixels back
   TCanvas& canvas = Hanshi->Canvas();
   canvas.Pen.Color = clWhite;
@@ -53,12 +44,12 @@ void TMainForm::EditPaste() {
   PasteBitmap = std::make_unique<TBitmap>(ReadClipboardImage());
   // Frames come off first: a later restore of the snapshot, which predates
   // the paste, would otherwise take the paste away with them.
-  WipeSelectionFrames(*this);
+  WipeSelectionFrames();
   Hanshi->Canvas().Draw(0, 0, *PasteBitmap);
 }
 
 void TMainForm::EditUndo() {
   EndPendingTail();
   Hanshi->Canvas().Draw(0, 0, *UndoBitmap);
-  ForgetSelectAllFrameWithin(*this, UndoBitmap->Width(), UndoBitmap->Height());
+  ForgetSelectAllFrameWithin(UndoBitmap->Width(), UndoBitmap->Height());
 }

@@ -22,14 +22,11 @@
 #include <utility>
 
 #include "app/main_form.h"
-#include "selection/selection_frames.h"
-
-namespace {
 
 // Keeps the pixels that a hatched frame along the edges of the paper is
 // about to paint. Positions already kept lie under an earlier such frame.
-void RememberUnderEdgeFrame(TMainForm& form, const TBitmap& paper) {
-  auto& under = form.SelectAllUnder;
+void TMainForm::RememberUnderEdgeFrame(const TBitmap& paper) {
+  auto& under = SelectAllUnder;
   const int w = paper.Width(), h = paper.Height();
   auto keep = [&](int x, int y) {
     if (OnDiagCross(x, y)) under.try_emplace({x, y}, paper.Pixel(x, y));
@@ -38,70 +35,64 @@ void RememberUnderEdgeFrame(TMainForm& form, const TBitmap& paper) {
   for (int y = 0; y < h; ++y) keep(0, y), keep(w - 1, y);
 }
 
-void RestoreUnderEdgeFrame(TMainForm& form) {
-  auto& under = form.SelectAllUnder;
+void TMainForm::RestoreUnderEdgeFrame() {
+  auto& under = SelectAllUnder;
   if (under.empty()) return;
-  TBitmap& paper = form.Hanshi->Picture();
+  TBitmap& paper = Hanshi->Picture();
   for (const auto& [at, pixel] : under) {
     const auto [x, y] = at;
     if (x < paper.Width() && y < paper.Height() && paper.Pixel(x, y) == ToPixel(clBlack))
       paper.MutableRow(y)[x] = pixel;
   }
   under.clear();
-  form.Hanshi->update();  // written past the canvas: repaint the whole paper
+  Hanshi->update();  // written past the canvas: repaint the whole paper
 }
 
-}  // namespace
-
-void WipeSelectionFrames(TMainForm& form) {
-  if (form.SelectMode && form.SelFrameCount > 0) form.Hanshi->Canvas().Draw(0, 0, *form.UndoBitmap);
-  RestoreUnderEdgeFrame(form);
-  form.SelFrameCount = 0;
+void TMainForm::WipeSelectionFrames() {
+  if (SelectMode && SelFrameCount > 0) Hanshi->Canvas().Draw(0, 0, *UndoBitmap);
+  RestoreUnderEdgeFrame();
+  SelFrameCount = 0;
 }
 
-void RemoveSelectAllFrame(TMainForm& form) {
-  RestoreUnderEdgeFrame(form);
+void TMainForm::RemoveSelectAllFrame() {
+  RestoreUnderEdgeFrame();
 }
 
-void ForgetSelectAllFrameWithin(TMainForm& form, int width, int height) {
-  std::erase_if(form.SelectAllUnder, [&](const auto& entry) {
+void TMainForm::ForgetSelectAllFrameWithin(int width, int height) {
+  std::erase_if(SelectAllUnder, [&](const auto& entry) {
     return entry.first.first < width && entry.first.second < height;
   });
 }
 
-void ForgetSelectAllFrame(TMainForm& form) {
-  form.SelectAllUnder.clear();
+void TMainForm::ForgetSelectAllFrame() {
+  SelectAllUnder.clear();
 }
 
-void ForgetSelectAllFrameBeyond(TMainForm& form, int width, int height) {
-  std::erase_if(form.SelectAllUnder, [&](const auto& entry) {
+void TMainForm::ForgetSelectAllFrameBeyond(int width, int height) {
+  std::erase_if(SelectAllUnder, [&](const auto& entry) {
     return entry.first.first >= width || entry.first.second >= height;
   });
 }
 
-namespace {
-
 // The rectangle between the anchor (LastX, LastY) and the pointer.
-void NormaliseSelection(TMainForm& f, int X, int Y) {
-  if (X < f.LastX)
-    f.SelLeft = X, f.SelRight = f.LastX;
+void TMainForm::NormaliseSelection(int X, int Y) {
+  if (X < LastX)
+    SelLeft = X, SelRight = LastX;
   else
-    f.SelLeft = f.LastX, f.SelRight = X;
-  if (Y < f.LastY)
-    f.SelTop = Y, f.SelBottom = f.LastY;
+    SelLeft = LastX, SelRight = X;
+  if (Y < LastY)
+    SelTop = Y, SelBottom = LastY;
   else
-    f.SelTop = f.LastY, f.SelBottom = Y;
+    SelTop = LastY, SelBottom = Y;
 }
 
 // A one-pixel border along the rectangle in the black diagonal-cross hatch.
-void DrawSelectionFrame(TMainForm& f) {
-  TCanvas& canvas = f.Hanshi->Canvas();
+void TMainForm::DrawSelectionFrame() {
+  TCanvas& canvas = Hanshi->Canvas();
   canvas.Brush.Style = bsDiagCross;
   canvas.Brush.Color = clBlack;
-  canvas.FrameRect({f.SelLeft, f.SelTop, f.SelRight, f.SelBottom});
+  canvas.FrameRect({SelLeft, SelTop, SelRight, SelBottom});
 }
-
-}  // namespace
 
 void TMainForm::SpeedButton8Click() {
   if (!SelectMode) {
@@ -111,9 +102,10 @@ void TMainForm::SpeedButton8Click() {
     SelectMode = true;
     Hanshi->SetCursorNumber(TScreenCursors::crDefault);
     SelFrameCount = 0;  // frames counted before a New or Open are gone
-    if (StrokeState != 0) *UndoBitmap = Hanshi->Picture();  // a tail: drag steps without a press
+    if (StrokeState != ssIdle)
+      *UndoBitmap = Hanshi->Picture();  // a tail: drag steps without a press
   } else {
-    WipeSelectionFrames(*this);
+    WipeSelectionFrames();
     SelectionReset();
   }
 }
@@ -121,17 +113,17 @@ void TMainForm::SpeedButton8Click() {
 void TMainForm::SelectionDragStep(int X, int Y) {
   TCanvas& canvas = Hanshi->Canvas();
   canvas.Draw(0, 0, *UndoBitmap);  // wipes the previous frame
-  NormaliseSelection(*this, X, Y);
+  NormaliseSelection(X, Y);
   ++SelFrameCount;
-  DrawSelectionFrame(*this);
+  DrawSelectionFrame();
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;
 }
 
 void TMainForm::SelectionReleaseStep(int X, int Y) {
-  NormaliseSelection(*this, X, Y);
+  NormaliseSelection(X, Y);
   ++SelFrameCount;
-  DrawSelectionFrame(*this);
+  DrawSelectionFrame();
   Hanshi->Canvas().Brush.Color = clWhite;
 }
 
@@ -142,12 +134,12 @@ void TMainForm::SelectionReset() {
   SelectMode = false;
   Hanshi->SetCursorNumber(crBrush);
   SelFrameCount = 0;
-  SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;
+  ClearSelectionRect();
 }
 
 void TMainForm::N6Click() {
   const TBitmap& paper = Hanshi->Picture();
   SelLeft = 0, SelTop = 0, SelRight = paper.Width(), SelBottom = paper.Height();
-  RememberUnderEdgeFrame(*this, paper);
-  DrawSelectionFrame(*this);
+  RememberUnderEdgeFrame(paper);
+  DrawSelectionFrame();
 }
