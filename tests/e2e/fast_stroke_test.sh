@@ -8,16 +8,9 @@
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-[ -x "$REPLAY_BIN" ] || fail "no replay tool at $REPLAY_BIN"
 ROUNDS=${FAST_STROKE_ROUNDS:-3}
 
-start_xvfb
-start_app
-paper_origin >/dev/null
-read -r win_x win_y _ _ < <(window_geometry)
-
-# Tick "ハネ・ハライ" with the pointer (its box sits at 416, 8 on the tool bar).
-click $((win_x + 424)) $((win_y + MENU_HEIGHT + 16))
+start_app_with_tail
 
 # The events, in paper coordinates: 240 moves of lengths 1 to 21 winding
 # across the paper (the ramp, then thick and thin), the release and the tail.
@@ -43,16 +36,7 @@ for i in $(seq 40); do # the tail, and moves after it that draw nothing
 done
 ((x >= 0 && x < PAPER_W && y >= 0 && y < PAPER_H)) || fail "the stroke leaves the paper ($x, $y)"
 
-script=$WORK/stroke.txt
-{
-  echo "size $PAPER_W $((PAPER_H + 33 + 21))"
-  echo "hane on"
-  printf '%s\n' "${events[@]}"
-  echo "save $WORK/replay.bmp"
-} >"$script"
-QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
-  fail "replay failed: $(cat "$WORK/replay.log")"
-[ -s "$WORK/replay.bmp" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
+replay_events "$WORK/replay.bmp" "${events[@]}"
 
 # The same events in screen coordinates, for one batch: first to the start
 # point, then the stroke, then off the window.
@@ -73,14 +57,9 @@ read -r _ sx sy <<<"${events[0]}"
 
 for round in $(seq "$ROUNDS"); do
   pointer_batch "$batch"
-  screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/screen.png"
+  expect_screen_as_replay "$WORK/replay.bmp" "round $round: screen and replay differ"
   inked=$("$PYTHON" "$E2E_DIR/image_tool.py" dark-pixels "$WORK/screen.png")
   ((inked > 3000)) || fail "round $round: the stroke left only $inked inked pixels on screen"
-  diff_text=$(images_equal "$WORK/screen.png" "$WORK/replay.bmp" "$PAPER_W" "$PAPER_H") || {
-    cp "$WORK/screen.png" "${E2E_ARTIFACTS:-/tmp}/fast-stroke-round$round.png" 2>/dev/null || true
-    cp "$WORK/replay.bmp" "${E2E_ARTIFACTS:-/tmp}/fast-stroke-replay.bmp" 2>/dev/null || true
-    fail "round $round: screen and replay differ: $diff_text (copies in ${E2E_ARTIFACTS:-/tmp})"
-  }
   pass "round $round: ${#events[@]} events sent without pause, $inked inked pixels, identical to the replay"
   key ctrl+n # a new sheet for the next round
 done

@@ -51,6 +51,17 @@
 #                              top-left W x H only; prints the first difference
 #   fail MESSAGE / pass MESSAGE   report and exit 1 / report
 #
+# Strokes compared with talven-replay (the brush scripts):
+#   start_app_with_tail        start_xvfb, start_app, paper_origin, and tick
+#                              "ハネ・ハライ" with the pointer; sets win_x win_y
+#   replay_events OUT.bmp EVENTS...   run talven-replay on the paper's size,
+#                              "hane on" and the "down|move|up X Y" EVENTS,
+#                              saving its paper to OUT.bmp
+#   expect_screen_as_replay REPLAY.bmp WHAT   the visible paper on screen must
+#                              equal REPLAY.bmp pixel for pixel; on a difference
+#                              copies both to $E2E_ARTIFACTS (or /tmp) and fails
+#                              with "WHAT: ..."
+#
 # Every helper fails the test (exit 1) on error; the scripts run with
 # `set -euo pipefail`.
 set -euo pipefail
@@ -288,4 +299,40 @@ wait_app_exit() {
 
 images_equal() {
   "$PYTHON" "$E2E_DIR/image_tool.py" equal "$@"
+}
+
+# --- strokes compared with the replay tool ----------------------------------
+
+start_app_with_tail() {
+  [ -x "$REPLAY_BIN" ] || fail "no replay tool at $REPLAY_BIN"
+  start_xvfb
+  start_app
+  paper_origin >/dev/null
+  read -r win_x win_y _ _ < <(window_geometry)
+  # The check box sits at 416, 8 on the tool bar.
+  click $((win_x + 424)) $((win_y + MENU_HEIGHT + 16))
+}
+
+replay_events() { # OUT.bmp EVENTS...
+  local out=$1 script=$WORK/replay-script.txt
+  shift
+  {
+    echo "size $PAPER_W $((PAPER_H + 33 + 21))"
+    echo "hane on"
+    printf '%s\n' "$@"
+    echo "save $out"
+  } >"$script"
+  QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
+    fail "replay failed: $(cat "$WORK/replay.log")"
+  [ -s "$out" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
+}
+
+expect_screen_as_replay() { # REPLAY.bmp WHAT
+  local replay=$1 what=$2 screen=$WORK/screen.png diff_text
+  screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$screen"
+  diff_text=$(images_equal "$screen" "$replay" "$PAPER_W" "$PAPER_H") || {
+    cp "$screen" "${E2E_ARTIFACTS:-/tmp}/$(basename "$0" .sh)-screen.png" 2>/dev/null || true
+    cp "$replay" "${E2E_ARTIFACTS:-/tmp}/$(basename "$0" .sh)-replay.bmp" 2>/dev/null || true
+    fail "$what: $diff_text (copies in ${E2E_ARTIFACTS:-/tmp})"
+  }
 }

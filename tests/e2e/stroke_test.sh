@@ -9,15 +9,7 @@
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-[ -x "$REPLAY_BIN" ] || fail "no replay tool at $REPLAY_BIN"
-
-start_xvfb
-start_app
-paper_origin >/dev/null
-read -r win_x win_y _ _ < <(window_geometry)
-
-# Tick "ハネ・ハライ" with the pointer (its box sits at 416, 8 on the tool bar).
-click $((win_x + 424)) $((win_y + MENU_HEIGHT + 16))
+start_app_with_tail
 
 # The events, in paper coordinates: "down|move|up X Y".
 events=()
@@ -42,14 +34,6 @@ for i in $(seq 32); do # the tail: 30 segments, then two moves that draw nothing
   events+=("move $x $y")
 done
 
-script=$WORK/stroke.txt
-{
-  echo "size $PAPER_W $((PAPER_H + 33 + 21))"
-  echo "hane on"
-  printf '%s\n' "${events[@]}"
-  echo "save $WORK/replay.bmp"
-} >"$script"
-
 # No pause between the events: each is sent once the server has the last.
 PAUSE=0
 for event in "${events[@]}"; do
@@ -62,17 +46,10 @@ for event in "${events[@]}"; do
 done
 pointer_move 1270 1015 # off the window, so no cursor is on the paper
 
-screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/screen.png"
-QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
-  fail "replay failed: $(cat "$WORK/replay.log")"
-[ -s "$WORK/replay.bmp" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
-
+replay_events "$WORK/replay.bmp" "${events[@]}"
+expect_screen_as_replay "$WORK/replay.bmp" "screen and replay differ"
 inked=$("$PYTHON" "$E2E_DIR/image_tool.py" dark-pixels "$WORK/screen.png")
 ((inked > 2000)) || fail "the stroke left only $inked inked pixels on screen"
-diff_text=$(images_equal "$WORK/screen.png" "$WORK/replay.bmp" "$PAPER_W" "$PAPER_H") || {
-  cp "$WORK/screen.png" "$WORK/replay.bmp" "${E2E_ARTIFACTS:-/tmp}/" 2>/dev/null || true
-  fail "screen and replay differ: $diff_text (copies in ${E2E_ARTIFACTS:-/tmp})"
-}
 pass "stroke of ${#events[@]} events on screen: $inked inked pixels, identical to the replay"
 
 # The whole paper, the hidden strip below the visible image included, as the

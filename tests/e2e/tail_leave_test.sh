@@ -8,15 +8,7 @@
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-[ -x "$REPLAY_BIN" ] || fail "no replay tool at $REPLAY_BIN"
-
-start_xvfb
-start_app
-paper_origin >/dev/null
-read -r win_x win_y _ _ < <(window_geometry)
-
-# Tick "ハネ・ハライ" with the pointer (its box sits at 416, 8 on the tool bar).
-click $((win_x + 424)) $((win_y + MENU_HEIGHT + 16))
+start_app_with_tail
 
 # Paper events, which talven-replay gets too, and screen moves outside the
 # paper, which it does not.
@@ -64,22 +56,8 @@ stroke_with_tail 60 330
 for i in $(seq 32); do paper move $((108 + 3 * i)) $((330 + i)); done
 pointer_move 1270 1015 # off the window, so no cursor is on the paper
 
-script=$WORK/tail.txt
-{
-  echo "size $PAPER_W $((PAPER_H + 33 + 21))"
-  echo "hane on"
-  printf '%s\n' "${events[@]}"
-  echo "save $WORK/replay.bmp"
-} >"$script"
-
-screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/screen.png"
-QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
-  fail "replay failed: $(cat "$WORK/replay.log")"
-[ -s "$WORK/replay.bmp" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
-diff_text=$(images_equal "$WORK/screen.png" "$WORK/replay.bmp" "$PAPER_W" "$PAPER_H") || {
-  cp "$WORK/screen.png" "$WORK/replay.bmp" "${E2E_ARTIFACTS:-/tmp}/" 2>/dev/null || true
-  fail "a tail drew after the pointer left the paper: $diff_text (copies in ${E2E_ARTIFACTS:-/tmp})"
-}
+replay_events "$WORK/replay.bmp" "${events[@]}"
+expect_screen_as_replay "$WORK/replay.bmp" "a tail drew after the pointer left the paper"
 pass "leaving the paper ends a pending tail; a tail on the paper still runs"
 
 close_app
