@@ -70,8 +70,10 @@ const TCommand* FindCommand(std::string_view name) {
 
 void TMainForm::BindCommands() {
   auto bind = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
-    QObject::connect(sender, signal, this,
-                     [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+    QObject::connect(sender, signal, this, [this, handler] {
+      RunHandler([&] { (this->*handler)(); });
+      Hanshi->RepaintChanged();
+    });
   };
   bind(FileNewItem, &QAction::triggered, &TMainForm::FileNew);
   bind(FileOpenItem, &QAction::triggered, &TMainForm::FileOpen);

@@ -7,6 +7,10 @@
 int main(int argc, char** argv) {
   // Every reported pointer movement is one stroke segment: no merging.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+  // Screen updates go to the X server as plain images, not shared memory:
+  // with shared memory Qt waits for a server round trip before every paint
+  // that overlaps the previous update, which each stroke segment does.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   TMainForm* form = CreateProgramWindows();

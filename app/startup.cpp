@@ -11,10 +11,6 @@ TAboutBox* AboutBox = nullptr;
 TMainForm* CreateProgramWindows() {
   QApplication::setApplicationName(kApplicationTitle);
   MainForm = new TMainForm;
-  // Whatever a handler changed on the paper is repainted after it.
-  SetAfterHandler([] {
-    if (MainForm) MainForm->Hanshi->RepaintChanged();
-  });
   RunHandler([] { MainForm->FormCreate(); });
   AboutBox = new TAboutBox(nullptr);
   return MainForm;
@@ -24,7 +20,6 @@ void DestroyProgramWindows() {
   if (!MainForm) return;
   MainForm->hide();
   RunHandler([] { MainForm->FormDestroy(); });
-  SetAfterHandler({});
   delete AboutBox;
   AboutBox = nullptr;
   delete MainForm;
