@@ -5,8 +5,8 @@
 //   ink_latency probe X Y MOVES [STEP] [COLS]
 //       holds button 1 down at root position (X, Y) and walks the pointer in
 //       rows of COLS moves of STEP pixels, back and forth, one row below the
-//       other. After each move it reads a small box around the middle of the
-//       new segment from the root window until a pixel there changes.
+//       other. After each move it reads a small box on the new segment, near
+//       its end, from the root window until a pixel there changes.
 //       Prints "median_us M p90_us P max_us X n N misses K".
 //   ink_latency floor
 //       a bare Xlib window that draws a line for each motion event: what the
@@ -86,7 +86,8 @@ int Probe(int x, int y, int moves, int step, int cols) {
       nx += dir * step;
       ++col;
     }
-    const ScreenBox box(display, (x + nx) / 2, (y + ny) / 2, 2);
+    // Four fifths along the segment: past the round end of the previous one.
+    const ScreenBox box(display, (x + 4 * nx) / 5, (y + 4 * ny) / 5, 2);
     const std::string before = box.Read();
     const auto t0 = Clock::now();
     XTestFakeMotionEvent(display, -1, nx, ny, CurrentTime);
