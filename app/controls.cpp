@@ -207,6 +207,12 @@ void THanshi::mousePressEvent(QMouseEvent* e) {
   const TMouseButton button = ButtonOf(e);
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
   if (OnMouseDown) Dispatch([&] { OnMouseDown(button, x, y); });
+  // A press shares the paper's pixels with the undo snapshot; the first
+  // segment would pay for the paper's own copy. Make it while the pointer is
+  // still, so that the segment reaches the screen without that wait.
+  QTimer::singleShot(0, this, [this] {
+    if (picture_) picture_->MutablePixels();
+  });
 }
 
 void THanshi::mouseDoubleClickEvent(QMouseEvent* e) {
