@@ -89,7 +89,15 @@ failed=0
 measure() {
   local name=$1 ox=$2 oy=$3 X Y WIDTH HEIGHT SCREEN WINDOW result
   sleep "${SETTLE:-1.5}"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
+  # Looked up again: a program may replace its first window (a splash).
+  win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
+  local geometry
+  if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
+    printf '%-8s %-10s FAILED: no window\n' "$name" "$size"
+    failed=1
+    return
+  fi
+  eval "$geometry"
   local rss
   rss=$(rss_kb "$app_pid")
   if result=$("$probe" probe $((X + ox)) $((Y + oy)) "$moves" $step $cols); then
