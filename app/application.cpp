@@ -9,10 +9,6 @@ std::function<void(const QString&)>& Sink() {
   static std::function<void(const QString&)> sink;
   return sink;
 }
-std::function<void()>& AfterHandler() {
-  static std::function<void()> hook;
-  return hook;
-}
 }  // namespace
 
 QString ErrorBoxText(const QString& message) {
@@ -35,10 +31,6 @@ void SetErrorSink(std::function<void(const QString&)> sink) {
   Sink() = std::move(sink);
 }
 
-void SetAfterHandler(std::function<void()> hook) {
-  AfterHandler() = std::move(hook);
-}
-
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
@@ -47,5 +39,4 @@ void RunHandler(const std::function<void()>& handler) {
   } catch (...) {
     ShowErrorBox(QStringLiteral("不明なエラーが発生しました"));
   }
-  if (AfterHandler()) AfterHandler()();
 }

@@ -20,8 +20,6 @@ void ShowErrorBox(const QString& message);
 void SetErrorSink(std::function<void(const QString& text)> sink);
 
 // Runs one handler. An exception that leaves it is shown in the error box and
-// the program goes on; exceptions never cross Qt's event loop. After the
-// handler (thrown or not), the after-handler hook runs (it repaints what the
-// handler changed).
+// the program goes on; exceptions never cross Qt's event loop. The caller
+// then repaints what the handler changed on the paper.
 void RunHandler(const std::function<void()>& handler);
-void SetAfterHandler(std::function<void()> hook);

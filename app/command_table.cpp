@@ -73,8 +73,10 @@ const TCommand* FindCommand(std::string_view name) {
 
 void TMainForm::BindCommands() {
   auto bind = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
-    QObject::connect(sender, signal, this,
-                     [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+    QObject::connect(sender, signal, this, [this, handler] {
+      RunHandler([&] { (this->*handler)(); });
+      Hanshi->RepaintChanged();
+    });
   };
   QList<QAction*> itemsWithShortcuts;
   for (const TCommand& command : CommandTable()) {

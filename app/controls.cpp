@@ -37,8 +37,16 @@ void TSpeedButton::nextCheckState() {
 
 // --- TStatusBar -------------------------------------------------------------
 
-TStatusPanel::TStatusPanel(QWidget* parent) : QFrame(parent) {
+namespace {
+// A hundred repaints a second are more than the eye reads in a number.
+constexpr int kLateRepaintMs = 10;
+}  // namespace
+
+TStatusPanel::TStatusPanel(QWidget* parent) : QFrame(parent), late_repaint_(new QTimer(this)) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  late_repaint_->setSingleShot(true);
+  late_repaint_->setInterval(kLateRepaintMs);
+  QObject::connect(late_repaint_, &QTimer::timeout, this, [this] { repaint(); });
 }
 
 void TStatusPanel::SetText(const QString& text) {
@@ -52,7 +60,7 @@ void TStatusPanel::SetNumber(const char* prefix, int value) {
   if (prefix_ == prefix && value_ == value) return;
   prefix_ = prefix;
   value_ = value;
-  update();
+  if (!late_repaint_->isActive()) late_repaint_->start();
 }
 
 QString TStatusPanel::Text() const {
@@ -143,7 +151,7 @@ void THanshi::SetPicture(TBitmap bitmap) {
 void THanshi::RepaintChanged() {
   if (!canvas_) return;
   const TRect r = canvas_->TakeDirty();
-  if (!r.IsEmpty()) update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  if (!r.IsEmpty()) repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
 void THanshi::SetCursorNumber(int number) {
@@ -187,10 +195,21 @@ int Coord(double v) {
 }
 }  // namespace
 
+void THanshi::Dispatch(const std::function<void()>& handler) {
+  RunHandler(handler);
+  RepaintChanged();
+}
+
 void THanshi::mousePressEvent(QMouseEvent* e) {
   const TMouseButton button = ButtonOf(e);
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
-  if (OnMouseDown) RunHandler([&] { OnMouseDown(button, x, y); });
+  if (OnMouseDown) Dispatch([&] { OnMouseDown(button, x, y); });
+  // A press shares the paper's pixels with the undo snapshot; the first
+  // segment would pay for the paper's own copy. Make it while the pointer is
+  // still, so that the segment reaches the screen without that wait.
+  QTimer::singleShot(0, this, [this] {
+    if (picture_) picture_->MutablePixels();
+  });
 }
 
 void THanshi::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -199,17 +218,17 @@ void THanshi::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void THanshi::mouseMoveEvent(QMouseEvent* e) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
-  if (OnMouseMove) RunHandler([&] { OnMouseMove(x, y); });
+  if (OnMouseMove) Dispatch([&] { OnMouseMove(x, y); });
 }
 
 void THanshi::mouseReleaseEvent(QMouseEvent* e) {
   const TMouseButton button = ButtonOf(e);
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
-  if (OnMouseUp) RunHandler([&] { OnMouseUp(button, x, y); });
+  if (OnMouseUp) Dispatch([&] { OnMouseUp(button, x, y); });
 }
 
 // While a button is held the paper keeps the pointer, and the leave comes only
 // after the release.
 void THanshi::leaveEvent(QEvent*) {
-  if (OnMouseLeave) RunHandler([&] { OnMouseLeave(); });
+  if (OnMouseLeave) Dispatch([&] { OnMouseLeave(); });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <array>
@@ -42,7 +43,9 @@ class TStatusPanel : public QFrame {
   explicit TStatusPanel(QWidget* parent);
   void SetText(const QString& text);
   // Text made of a fixed prefix and a decimal number, formatted only when
-  // shown: cheap enough for every pointer movement.
+  // shown: cheap enough for every pointer movement. The panel repaints
+  // itself a moment later, once for a burst of movements, so that its
+  // repaint never rides along with the paper's repaint of a stroke segment.
   void SetNumber(const char* prefix, int value);
   QString Text() const;
 
@@ -53,6 +56,7 @@ class TStatusPanel : public QFrame {
   QString text_;
   const char* prefix_ = nullptr;  // non-null: the text is prefix_ + value_
   int value_ = 0;
+  QTimer* late_repaint_;
 };
 
 // Status bar with fixed text panels; the last panel runs to the right end.
@@ -81,9 +85,10 @@ class TScreenCursors {
 };
 
 // The paper control. Its picture is the paper bitmap, created white at the
-// control's current size by the first use of the canvas. It paints only what
-// changed, tracks the mouse with no button held, and reports pointer events
-// in its own (= paper) coordinates, also while a drag leaves it.
+// control's current size by the first use of the canvas. It tracks the mouse
+// with no button held, reports pointer events in its own (= paper)
+// coordinates, also while a drag leaves it, and after each pointer handler
+// puts what the handler changed on the screen before the next event.
 class THanshi : public QWidget {
  public:
   explicit THanshi(QWidget* parent);
@@ -98,7 +103,8 @@ class THanshi : public QWidget {
   TBitmap& Picture();  // the paper bitmap (Canvas() first)
   // Installs a new paper bitmap with a fresh canvas (initial pen and brush).
   void SetPicture(TBitmap bitmap);
-  // Queues a repaint of what the canvas changed since the last call.
+  // Paints what the canvas changed since the last call and sends it to the
+  // screen now, not from the event loop later.
   void RepaintChanged();
   void SetCursorNumber(int number);
   int CursorNumber() const { return cursor_number_; }
@@ -112,6 +118,9 @@ class THanshi : public QWidget {
   void leaveEvent(QEvent*) override;
 
  private:
+  // Runs a pointer handler through the dispatch point, then repaints.
+  void Dispatch(const std::function<void()>& handler);
+
   std::unique_ptr<TBitmap> picture_;
   std::unique_ptr<TCanvas> canvas_;
   int cursor_number_ = 0;

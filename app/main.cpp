@@ -9,6 +9,10 @@ int main(int argc, char** argv) {
   // before the application object for the platforms that read it then, and
   // again by SetUpApplication for those that reset it while it is built.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+  // Screen updates go to the X server as plain images, not shared memory:
+  // with shared memory Qt waits for a server round trip before every paint
+  // that overlaps the previous update, which each stroke segment does.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   SetUpApplication();
   TMainForm* form = CreateProgramWindows();

@@ -66,6 +66,7 @@ class TClientArea : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override {
     RunHandler([this] { form_->ClientAreaResized(); });
+    form_->Hanshi->RepaintChanged();
   }
 
  private:

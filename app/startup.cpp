@@ -31,10 +31,6 @@ void SetUpApplication() {
 TMainForm* CreateProgramWindows() {
   QApplication::setApplicationName(kApplicationTitle);
   MainForm = new TMainForm;
-  // Whatever a handler changed on the paper is repainted after it.
-  SetAfterHandler([] {
-    if (MainForm) MainForm->Hanshi->RepaintChanged();
-  });
   RunHandler([] { MainForm->FormCreate(); });
   AboutBox = new TAboutBox(nullptr);
   return MainForm;
@@ -44,7 +40,6 @@ void DestroyProgramWindows() {
   if (!MainForm) return;
   MainForm->hide();
   RunHandler([] { MainForm->FormDestroy(); });
-  SetAfterHandler({});
   delete AboutBox;
   AboutBox = nullptr;
   delete MainForm;

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Input-to-pixel latency of the brush under Xvfb, beside a bare Xlib client
+# (the floor) and mtpaint when it is installed, run alternately in one X
+# session so that they share the machine's load alike.
+#
+#   bash tests/bench/latency.sh [--sizes "588x464 3840x2160"] [--rounds 3]
+#                               [--moves 60] [--build DIR] [--smoke]
+#
+# Each size is a paper size (the program's client area); the window is sized
+# so through TALVEN.ini. --smoke: one short round at the small size, which
+# must see ink in every program but asserts nothing about time.
+# Also prints the time from start to the mapped window and the resident
+# memory at start.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$here/../.." && pwd)/build
+sizes="588x464 3840x2160" rounds=3 moves=60 smoke=0
+while (($#)); do
+  case $1 in
+    --sizes) sizes=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --moves) moves=$2; shift 2 ;;
+    --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --smoke) smoke=1 sizes=588x464 rounds=1 moves=8; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+probe=$build/ink_latency
+[[ -x $build/TALVEN && -x $probe ]] || { echo "build TALVEN and ink_latency first ($build)" >&2; exit 2; }
+mtpaint=$(command -v mtpaint || true)
+((smoke)) && mtpaint=""
+
+# The menu bar above the client area under Xvfb's default fonts.
+menu_height=18
+step=20 cols=6
+
+work=$(mktemp -d /tmp/talven-latency.XXXXXX)
+xvfb_pid="" app_pid=""
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb() {  # WIDTHxHEIGHT of the screen
+  local n
+  for n in $(seq 150 199); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break
+  done
+  export DISPLAY=:$n
+  Xvfb "$DISPLAY" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+  echo "Xvfb did not start" >&2
+  exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+# Starts a program, waits for its window; sets app_pid, win and started_ms.
+launch() {
+  local t0
+  t0=$(now_ms)
+  (cd "$work" && exec "$@" >/dev/null 2>&1) &
+  app_pid=$!
+  win=""
+  for _ in $(seq 1 400); do
+    win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
+    [[ -n $win ]] && break
+    sleep 0.01
+  done
+  started_ms=$(($(now_ms) - t0))
+  [[ -n $win ]] || { echo "$1: no window" >&2; exit 1; }
+}
+
+stop() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+
+# measure NAME OX OY: probes the window $win from (OX, OY) inside it.
+failed=0
+measure() {
+  local name=$1 ox=$2 oy=$3 X Y WIDTH HEIGHT SCREEN WINDOW result
+  sleep "${SETTLE:-1.5}"
+  # Looked up again: a program may replace its first window (a splash).
+  win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
+  local geometry
+  if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
+    printf '%-8s %-10s FAILED: no window\n' "$name" "$size"
+    failed=1
+    return
+  fi
+  eval "$geometry"
+  local rss
+  rss=$(rss_kb "$app_pid")
+  if result=$("$probe" probe $((X + ox)) $((Y + oy)) "$moves" $step $cols); then
+    printf '%-8s %-10s %s   (window after %d ms, %d MB resident)\n' "$name" "$size" \
+      "$result" "$started_ms" $((rss / 1024))
+  else
+    printf '%-8s %-10s FAILED: %s\n' "$name" "$size" "$result"
+    failed=1
+  fi
+}
+
+for size in $sizes; do
+  w=${size%x*} h=${size#*x}
+  start_xvfb "$((w + 100))x$((h + 200))"
+  mkdir -p "$work/talven"
+  cp "$build/TALVEN" "$work/talven/TALVEN"
+  [[ -n $mtpaint ]] && convert -size "$size" xc:white "$work/paper.png"
+  echo "--- paper $size, $rounds round(s) of $moves moves, step $step px"
+  for _ in $(seq 1 "$rounds"); do
+    # The window (and so the paper) is sized through the settings file.
+    printf '[WINDOW]\nTOP=0\nLEFT=0\nWIDTH=%d\nHEIGHT=%d\n' "$w" $((h + menu_height)) \
+      >"$work/talven/TALVEN.ini"
+    launch "$work/talven/TALVEN"
+    measure TALVEN 120 150
+    stop
+    if [[ -n $mtpaint ]]; then
+      launch "$mtpaint" "$work/paper.png"
+      measure mtpaint 200 200
+      stop
+    fi
+    launch "$probe" floor
+    measure floor 100 100
+    stop
+  done
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
+exit $failed
