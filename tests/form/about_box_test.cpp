@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <cstdlib>
 
 #include "form_fixture.h"
 
@@ -32,17 +33,27 @@ TEST_F(AboutBoxTest, ClosesByOkAndCloseBoxOnly) {
   EXPECT_FALSE(AboutBox->isVisible());
 }
 
-TEST_F(AboutBoxTest, IsCentredOnItsFirstShowing) {
-  QRect shownAt;
-  QTimer::singleShot(0, [&] {
-    shownAt = AboutBox->frameGeometry();
-    AboutBox->OKButton->click();
-  });
-  Run(&TMainForm::About1Click);
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  EXPECT_EQ(shownAt.x(), std::max((screen.width() - shownAt.width()) / 2, 0));
-  EXPECT_EQ(shownAt.y(), std::max((screen.height() - shownAt.height()) / 2, 0));
+// The first showing puts the box's centre on the screen's; later showings
+// open it where it was left, not centred again.
+TEST_F(AboutBoxTest, CentredOnItsFirstShowingOnly) {
+  auto show = [&] {
+    QRect shownAt;
+    QTimer::singleShot(0, [&] {
+      shownAt = AboutBox->frameGeometry();
+      AboutBox->OKButton->click();
+    });
+    Run(&TMainForm::About1Click);
+    return shownAt;
+  };
+  const QRect first = show();
+  const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+  EXPECT_LE(std::abs(first.center().x() - centre.x()), 1) << first.x();
+  EXPECT_LE(std::abs(first.center().y() - centre.y()), 1) << first.y();
   EXPECT_EQ(AboutBox->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+
+  const QPoint dragged = first.topLeft() + QPoint(40, -30);
+  AboutBox->move(dragged);
+  EXPECT_EQ(show().topLeft(), dragged);
 }
 
 }  // namespace

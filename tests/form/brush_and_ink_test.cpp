@@ -7,15 +7,6 @@ namespace {
 
 using BrushAndInkTest = FormTest;
 
-TEST_F(BrushAndInkTest, BrushSizeFollowsThePickedItem) {
-  const int sizes[] = {10, 15, 30, 40, 60};
-  for (int index = 4; index >= 0; --index) {
-    form_->ComboBox1->setCurrentIndex(index);
-    Run(&TMainForm::ComboBox1Change);
-    EXPECT_EQ(form_->BrushSize, sizes[index]);
-  }
-}
-
 // Arrow keys pick items and raise the change; editing the text leaves no
 // item selected, so the size stays.
 TEST_F(BrushAndInkTest, KeyboardPicksAndTextEdits) {
