@@ -114,8 +114,9 @@ TEST_F(BrushStrokeTest, PressTakesASharedSnapshot) {
 }
 
 // A fresh window shows its caption, "中筆" in the brush box with no item
-// picked, no density box and an empty status bar; its first stroke ramps up
-// to the middle brush in black ink and, the tail unticked, ends on release.
+// picked, no density box and an empty status bar, and has no file to save
+// to; its first stroke ramps up to the middle brush in black ink and, the
+// tail unticked, ends on release.
 TEST_F(BrushStrokeTest, FreshWindowDrawsWithTheMiddleBrushInBlackWithoutTail) {
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("TALVEN　Ver 1.4"));
   EXPECT_EQ(form_->ComboBox1->currentText(), QStringLiteral("中筆"));
@@ -128,6 +129,12 @@ TEST_F(BrushStrokeTest, FreshWindowDrawsWithTheMiddleBrushInBlackWithoutTail) {
   EXPECT_EQ(form_->Hanshi->CursorNumber(), crBrush);
   EXPECT_EQ(form_->SpeedButton2->toolTip(), QStringLiteral("開く"));
   EXPECT_TRUE(form_->SpeedButton9->toolTip().isEmpty());
+  // No file yet: Save asks for a name (cancelled here).
+  TDialogScript::Push(std::nullopt);
+  TDialogScript::Push(QStringLiteral("not-asked"));
+  Run(&TMainForm::FileSave);
+  EXPECT_EQ(TDialogScript::Pop(), QStringLiteral("not-asked")) << "Save did not ask";
+  TDialogScript::Clear();
 
   Down(100, 100);
   std::vector<int> widths;
