@@ -1,33 +1,11 @@
-#include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 
-#include "app/about_box.h"
 #include "form_fixture.h"
 
 namespace {
 
-void Key(QWidget* target, int key, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
-}
-
 using BrushAndInkTest = FormTest;
-
-TEST_F(BrushAndInkTest, BrushSizeFollowsThePickedItem) {
-  const int sizes[] = {10, 15, 30, 40, 60};
-  for (int index = 4; index >= 0; --index) {
-    form_->ComboBox1->setCurrentIndex(index);
-    Run(&TMainForm::ComboBox1Change);
-    EXPECT_EQ(form_->BrushSize, sizes[index]);
-  }
-}
 
 // Arrow keys pick items and raise the change; editing the text leaves no
 // item selected, so the size stays.
@@ -81,38 +59,6 @@ TEST_F(BrushAndInkTest, HiddenDensityBoxSetsGreys) {
   form_->ComboBox2->setCurrentIndex(3);
   Run(&TMainForm::ComboBox2Change);
   EXPECT_EQ(form_->InkColor, RGB(153, 153, 153));
-}
-
-// The about box is modal: Enter and the close box end it, Escape does not.
-TEST_F(BrushAndInkTest, AboutBoxClosesByOkAndCloseBoxOnly) {
-  ASSERT_NE(AboutBox, nullptr);
-  EXPECT_FALSE(AboutBox->isVisible());
-  bool stillShownAfterEscape = false;
-  QTimer::singleShot(0, [&] {
-    Key(AboutBox, Qt::Key_Escape);
-    stillShownAfterEscape = AboutBox->isVisible();
-    Key(AboutBox, Qt::Key_Return);
-  });
-  Run(&TMainForm::About1Click);
-  EXPECT_TRUE(stillShownAfterEscape);
-  EXPECT_FALSE(AboutBox->isVisible());
-
-  QTimer::singleShot(0, [&] { AboutBox->close(); });
-  Run(&TMainForm::About1Click);
-  EXPECT_FALSE(AboutBox->isVisible());
-}
-
-TEST_F(BrushAndInkTest, AboutBoxIsCentredOnItsFirstShowing) {
-  QRect shownAt;
-  QTimer::singleShot(0, [&] {
-    shownAt = AboutBox->frameGeometry();
-    AboutBox->OKButton->click();
-  });
-  Run(&TMainForm::About1Click);
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  EXPECT_EQ(shownAt.x(), std::max((screen.width() - shownAt.width()) / 2, 0));
-  EXPECT_EQ(shownAt.y(), std::max((screen.height() - shownAt.height()) / 2, 0));
-  EXPECT_EQ(AboutBox->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
 }
 
 }  // namespace

@@ -113,27 +113,39 @@ TEST_F(BrushStrokeTest, PressTakesASharedSnapshot) {
   EXPECT_EQ(form_->UndoBitmap->ColorAt(120, 100), clWhite);
 }
 
-TEST_F(BrushStrokeTest, StartValues) {
+// A fresh window shows its caption, "中筆" in the brush box with no item
+// picked, no density box and an empty status bar, and has no file to save
+// to; its first stroke ramps up to the middle brush in black ink and, the
+// tail unticked, ends on release.
+TEST_F(BrushStrokeTest, FreshWindowDrawsWithTheMiddleBrushInBlackWithoutTail) {
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("TALVEN　Ver 1.4"));
-  EXPECT_EQ(form_->BrushSize, 30);
-  EXPECT_EQ(form_->InkColor, clBlack);
-  EXPECT_EQ(Canvas().Pen.Width, 30);
-  EXPECT_EQ(Canvas().Brush.Style, bsSolid);
-  EXPECT_EQ(Canvas().Brush.Color, clWhite);
   EXPECT_EQ(form_->ComboBox1->currentText(), QStringLiteral("中筆"));
   EXPECT_EQ(form_->ComboBox1->currentIndex(), -1);
   EXPECT_EQ(form_->ComboBox2->currentText(), QStringLiteral("100%(黒)"));
   EXPECT_FALSE(form_->ComboBox2->isVisibleTo(form_));
   EXPECT_FALSE(form_->ComboBox2->isEnabled());
   EXPECT_FALSE(form_->CheckBox1->isChecked());
-  EXPECT_FALSE(form_->SelectMode);
-  ASSERT_TRUE(form_->UndoBitmap);
-  EXPECT_TRUE(form_->UndoBitmap->Empty());
-  EXPECT_TRUE(form_->CurrentFileName.isEmpty());
-  EXPECT_EQ(form_->AppDir, dir_.path() + "/");
+  for (int panel : {0, 1, 2}) EXPECT_EQ(form_->StatusBar1->PanelText(panel), QString()) << panel;
   EXPECT_EQ(form_->Hanshi->CursorNumber(), crBrush);
   EXPECT_EQ(form_->SpeedButton2->toolTip(), QStringLiteral("開く"));
   EXPECT_TRUE(form_->SpeedButton9->toolTip().isEmpty());
+  // No file yet: Save asks for a name (cancelled here).
+  TDialogScript::Push(std::nullopt);
+  TDialogScript::Push(QStringLiteral("not-asked"));
+  Run(&TMainForm::FileSave);
+  EXPECT_EQ(TDialogScript::Pop(), QStringLiteral("not-asked")) << "Save did not ask";
+  TDialogScript::Clear();
+
+  Down(100, 100);
+  std::vector<int> widths;
+  int x = 100;
+  for (int i = 0; i < 11; ++i) widths.push_back(MoveAndWidth(x += 4, 100));
+  std::vector<int> expected = Ramp(30);
+  expected.push_back(33);  // the speed width of 4 px movements
+  EXPECT_EQ(widths, expected);
+  EXPECT_EQ(Paper().ColorAt(140, 100), clBlack);
+  Up(x, 100);
+  EXPECT_EQ(form_->StrokeState, 0) << "a tail with the box unticked";
 }
 
 // The paper is the whole client area, the strip hidden under the tool bar

@@ -4,24 +4,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <cstring>
 
 #include "tests/form/form_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
-// A picture whose every pixel tells where it lies.
-std::uint32_t Pattern(int x, int y) {
-  return ToPixel(RGB(x * 7, y * 5, (x + y) * 3));
-}
-
 QClipboard& Clipboard() {
   return *QGuiApplication::clipboard();
-}
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-  return a.Width() == b.Width() && a.Height() == b.Height() &&
-         std::memcmp(a.Pixels(), b.Pixels(), std::size_t(a.Width()) * a.Height() * 4) == 0;
 }
 
 }  // namespace
@@ -31,7 +21,7 @@ class ClipboardUndoTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     for (int y = 0; y < Paper().Height(); ++y)
-      for (int x = 0; x < Paper().Width(); ++x) Paper().MutableRow(y)[x] = Pattern(x, y);
+      for (int x = 0; x < Paper().Width(); ++x) Paper().MutableRow(y)[x] = PatternPixel(x, y);
     patterned_ = Paper();
     Clipboard().setText("before");
   }
@@ -60,7 +50,7 @@ class ClipboardUndoTest : public FormTest {
       for (int x = 0; x < width; ++x) {
         const int px = left + x, py = top + y;
         const bool onPaper = px >= 0 && py >= 0 && px < Paper().Width() && py < Paper().Height();
-        const std::uint32_t want = onPaper ? Pattern(px, py) : ToPixel(clWhite);
+        const std::uint32_t want = onPaper ? PatternPixel(px, py) : ToPixel(clWhite);
         wrong += (image.pixel(x, y) | 0xFF000000u) != want;
       }
     EXPECT_EQ(wrong, 0);
@@ -116,7 +106,7 @@ TEST_F(ClipboardUndoTest, CutWhitensWithAMarginAndUndoBringsItBack) {
         Probe{61, 40, true}, Probe{50, 28, true}, Probe{50, 51, true}, Probe{36, 40, false},
         Probe{63, 40, false}, Probe{50, 26, false}, Probe{50, 53, false}}) {
     SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-    EXPECT_EQ(Paper().Pixel(p.x, p.y), p.whitened ? white : Pattern(p.x, p.y));
+    EXPECT_EQ(Paper().Pixel(p.x, p.y), p.whitened ? white : PatternPixel(p.x, p.y));
   }
   EXPECT_EQ(Canvas().Pen.Color, clWhite);
   EXPECT_EQ(Canvas().Brush.Style, bsSolid);
@@ -156,14 +146,14 @@ TEST_F(ClipboardUndoTest, PasteDrawsAtTheTopLeftClippedToThePaper) {
   const int w = Paper().Width() + 50, h = Paper().Height() + 40;
   QImage image(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) image.setPixel(x, y, Pattern(y, x));  // transposed
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, PatternPixel(y, x));  // transposed
   Clipboard().setImage(image);
   Select(10, 10, 20, 15);
   const TBitmap snapshot = *form_->UndoBitmap;
   Run(&TMainForm::EditPaste);
   int wrong = 0;
   for (int y = 0; y < Paper().Height(); ++y)
-    for (int x = 0; x < Paper().Width(); ++x) wrong += Paper().Pixel(x, y) != Pattern(y, x);
+    for (int x = 0; x < Paper().Width(); ++x) wrong += Paper().Pixel(x, y) != PatternPixel(y, x);
   EXPECT_EQ(wrong, 0);
   EXPECT_FALSE(form_->PasteBitmap);
   EXPECT_TRUE(form_->SelectMode);  // the mode and selection stay

@@ -10,18 +10,11 @@
 
 #include "core/bmp_format.h"
 #include "form_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
 const QString kStartCaption = QStringLiteral("TALVEN　Ver 1.4");
-
-// A picture whose every pixel tells where it came from.
-TBitmap Pattern(int width, int height) {
-  TBitmap picture(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) picture.SetPixel(x, y, RGB(x * 5 + 1, y * 7 + 2, x + y + 3));
-  return picture;
-}
 
 // True when every pixel of `r` in `bitmap` has colour `c`.
 bool AllOf(const TBitmap& bitmap, TRect r, TColor c) {
@@ -38,10 +31,6 @@ bool SameCorner(const TBitmap& whole, const TBitmap& part) {
     for (int x = 0; x < w; ++x)
       if (whole.Pixel(x, y) != part.Pixel(x, y)) return false;
   return true;
-}
-
-bool SamePicture(const TBitmap& a, const TBitmap& b) {
-  return a.Width() == b.Width() && a.Height() == b.Height() && SameCorner(a, b);
 }
 
 std::string Native(const QString& path) {
@@ -106,7 +95,7 @@ TEST_F(FileCommandsTest, NewWhitensThePaperAndForgetsFileAndSelection) {
   EXPECT_TRUE(form_->CurrentFileName.isEmpty());
   EXPECT_EQ(form_->windowTitle(), kStartCaption);
   EXPECT_TRUE(form_->SpeedButton8->Down()) << "New performs no selection reset";
-  EXPECT_TRUE(SamePicture(*form_->UndoBitmap, Pattern(4, 3)));
+  EXPECT_TRUE(SamePixels(*form_->UndoBitmap, Pattern(4, 3)));
   EXPECT_TRUE(errors_.isEmpty());
 }
 
@@ -152,7 +141,7 @@ TEST_F(FileCommandsTest, OpenDrawsThePictureAtTopLeftAndKeepsThePaperSize) {
     EXPECT_TRUE(SameCorner(Paper(), picture));
     EXPECT_TRUE(AllOf(Paper(), {std::min(c.width, w), 0, w, h}, clWhite));
     EXPECT_TRUE(AllOf(Paper(), {0, std::min(c.height, h), w, h}, clWhite));
-    EXPECT_TRUE(SamePicture(*form_->UndoBitmap, picture)) << "the picture at its own size";
+    EXPECT_TRUE(SamePixels(*form_->UndoBitmap, picture)) << "the picture at its own size";
     EXPECT_EQ(Canvas().Pen.Width, 15);
     EXPECT_EQ(Canvas().Pen.Color, clBlack);
     EXPECT_EQ(Canvas().Brush.Style, bsSolid);
@@ -164,7 +153,7 @@ TEST_F(FileCommandsTest, OpenDrawsThePictureAtTopLeftAndKeepsThePaperSize) {
   // Saving the larger picture's sheet writes only what the paper holds.
   RunAnswering(&TMainForm::FileOpen, FilePath("larger.bmp"));
   Run(&TMainForm::FileSave);
-  EXPECT_TRUE(SamePicture(LoadBmpFile(Native(FilePath("larger.bmp"))), Paper()));
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Native(FilePath("larger.bmp"))), Paper()));
 }
 
 TEST_F(FileCommandsTest, OpenTakesTheContentWhateverTheNameAndEmptyFilesSilently) {
@@ -239,20 +228,20 @@ TEST_F(FileCommandsTest, FailedReadChangesNothingButSelectMode) {
 
     EXPECT_EQ(errors_, QStringList{QString(c.message).replace("%1", path)});
     EXPECT_FALSE(form_->SelectMode);
-    EXPECT_TRUE(SamePicture(Paper(), paper));
+    EXPECT_TRUE(SamePixels(Paper(), paper));
     EXPECT_EQ(Canvas().Pen.Width, 7);
     EXPECT_EQ(Canvas().Pen.Color, RGB(0, 0, 255));
     EXPECT_EQ(Canvas().Brush.Color, RGB(0, 255, 0));
     EXPECT_EQ(Canvas().Brush.Style, bsDiagCross);
     EXPECT_EQ((TRect{form_->SelLeft, form_->SelTop, form_->SelRight, form_->SelBottom}),
               (TRect{1, 2, 30, 40}));
-    EXPECT_TRUE(SamePicture(*form_->UndoBitmap, Pattern(5, 5)));
+    EXPECT_TRUE(SamePixels(*form_->UndoBitmap, Pattern(5, 5)));
     EXPECT_EQ(form_->CurrentFileName, earlier);
     EXPECT_EQ(form_->windowTitle(), "TALVEN ( " + earlier + " )");
 
     // Save writes the sheet to the earlier file, never over the one that failed.
     Run(&TMainForm::FileSave);
-    EXPECT_TRUE(SamePicture(LoadBmpFile(Native(earlier)), Paper()));
+    EXPECT_TRUE(SamePixels(LoadBmpFile(Native(earlier)), Paper()));
     if (c.kind == kContent) {
       EXPECT_EQ(ReadFile(path), c.content);
     }
@@ -270,7 +259,7 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothingButOpenSwitchesSelectModeO
   EXPECT_TRUE(form_->SpeedButton8->Down());
   EXPECT_EQ(form_->StatusBar1->PanelText(2), QStringLiteral("矩形選択"));
   EXPECT_EQ(form_->Hanshi->CursorNumber(), TScreenCursors::crDefault);
-  EXPECT_TRUE(SamePicture(Paper(), before));
+  EXPECT_TRUE(SamePixels(Paper(), before));
   EXPECT_EQ(Canvas().Brush.Color, RGB(0, 255, 0));
   EXPECT_EQ(form_->CurrentFileName, FilePath("kept.bmp"));
 
@@ -295,13 +284,13 @@ TEST_F(FileCommandsTest, SaveAsNamesTheFileInTheCaptionAndSaveWritesThereWithout
   const QString sheet = FilePath("sheet.BMP");
   EXPECT_EQ(form_->CurrentFileName, sheet);
   EXPECT_EQ(form_->windowTitle(), "TALVEN ( " + sheet + " )");
-  EXPECT_TRUE(SamePicture(LoadBmpFile(Native(sheet)), Paper()));
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Native(sheet)), Paper()));
 
   Paper().Fill(RGB(40, 50, 60));
   TDialogScript::Push(FilePath("not-asked.bmp"));
   Run(&TMainForm::FileSave);
   EXPECT_EQ(TDialogScript::Pop(), FilePath("not-asked.bmp")) << "Save showed a dialog";
-  EXPECT_TRUE(SamePicture(LoadBmpFile(Native(sheet)), Paper()));
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Native(sheet)), Paper()));
 
   // New forgets the file but not the caption; Save then asks.
   Run(&TMainForm::FileNew);
@@ -309,7 +298,7 @@ TEST_F(FileCommandsTest, SaveAsNamesTheFileInTheCaptionAndSaveWritesThereWithout
   RunAnswering(&TMainForm::FileSave, FilePath("other.png"));
   EXPECT_EQ(form_->windowTitle(), "TALVEN ( " + FilePath("other.png") + " )");
   EXPECT_TRUE(ReadFile(FilePath("other.png")).startsWith("BM")) << "BMP whatever the name";
-  EXPECT_TRUE(SamePicture(LoadBmpFile(Native(FilePath("other.png"))), Paper()));
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Native(FilePath("other.png"))), Paper()));
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 

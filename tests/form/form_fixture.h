@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -14,6 +16,14 @@
 #include "app/main_form.h"
 #include "app/program_dir.h"
 #include "app/startup.h"
+
+// A key pressed and released on `target`, typing `text`.
+inline void Key(QWidget* target, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+}
 
 class FormTest : public ::testing::Test {
  protected:

@@ -10,15 +10,8 @@
 
 #include "core/bmp_format.h"
 #include "tests/form/form_fixture.h"
+#include "tests/support/pixels.h"
 #include "tests/unit/bmp_test_files.h"
-
-namespace {
-
-bool SamePicture(const TBitmap& a, const TBitmap& b) {
-  return bmptest::PixelsOf(a) == bmptest::PixelsOf(b) && a.Width() == b.Width();
-}
-
-}  // namespace
 
 class OutOfMemoryTest : public FormTest {};
 
@@ -49,8 +42,8 @@ TEST_F(OutOfMemoryTest, OpenOrPasteWithoutMemoryChangesNothing) {
     Run(&TMainForm::EditPaste);
 
     const QString message = QStringLiteral("ﾒﾓﾘが不足しています.");
-    const bool ok = errors_ == QStringList{message, message} && SamePicture(Paper(), paper) &&
-                    SamePicture(*form_->UndoBitmap, undo) &&
+    const bool ok = errors_ == QStringList{message, message} && SamePixels(Paper(), paper) &&
+                    SamePixels(*form_->UndoBitmap, undo) &&
                     form_->CurrentFileName == "earlier.bmp" &&
                     form_->windowTitle() == "TALVEN ( earlier.bmp )" && !form_->PasteBitmap;
     std::fprintf(stderr, "%s\n", qPrintable(errors_.join(" | ")));

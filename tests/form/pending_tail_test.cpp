@@ -8,18 +8,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <cstring>
 #include <functional>
 
 #include "core/bmp_format.h"
 #include "tests/form/form_fixture.h"
-
-namespace {
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-  return a.Width() == b.Width() && a.Height() == b.Height() &&
-         std::memcmp(a.Pixels(), b.Pixels(), std::size_t(a.Width()) * a.Height() * 4) == 0;
-}
-}  // namespace
+#include "tests/support/pixels.h"
 
 class PendingTailTest : public FormTest {
  protected:

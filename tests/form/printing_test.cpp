@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "documents/print_dialogs.h"
 #include "form_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -20,11 +20,6 @@ namespace {
 // tests never depend on (or print to) the machine's printers. Set before
 // anything asks CUPS, which reads the variable once.
 const bool kNoSpooler = [] { return ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1) == 0; }();
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-  return a.Width() == b.Width() && a.Height() == b.Height() &&
-         std::memcmp(a.Pixels(), b.Pixels(), std::size_t(a.Width()) * a.Height() * 4) == 0;
-}
 
 class PrintTest : public FormTest {
  protected:

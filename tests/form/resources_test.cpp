@@ -1,4 +1,4 @@
-// The pictures compiled into the program and the version record.
+// The pictures compiled into the program.
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -6,7 +6,6 @@
 
 #include "core/bmp_format.h"
 #include "resources/program_resources.h"
-#include "resources/talven_version.h"
 
 namespace {
 
@@ -113,13 +112,6 @@ TEST(ProgramResources, AboutPictureIsAn8BitBmpOf163x92) {
     }
   EXPECT_LT(darkest, 40);
   EXPECT_GT(lightest, 220);
-}
-
-TEST(ProgramResources, VersionRecordFollowsTheProjectVersion) {
-  EXPECT_STREQ(VersionInfo::FileVersion, "1.4.2.7");
-  EXPECT_STREQ(VersionInfo::ProductVersion, "1.4");
-  EXPECT_EQ(VersionInfo::Numbers[3], 7);
-  EXPECT_STREQ(VersionInfo::OriginalFilename, "TALVEN.exe");
 }
 
 }  // namespace

@@ -5,18 +5,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <cstring>
 #include <functional>
 
 #include "core/bmp_format.h"
 #include "tests/form/form_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-  return a.Width() == b.Width() && a.Height() == b.Height() &&
-         std::memcmp(a.Pixels(), b.Pixels(), std::size_t(a.Width()) * a.Height() * 4) == 0;
-}
 
 int PixelsNot(const TBitmap& paper, TRect area, std::uint32_t pixel) {
   int wrong = 0;

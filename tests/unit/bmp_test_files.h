@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/bmp_format.h"
+#include "tests/support/pixels.h"
 
 namespace bmptest {
 
@@ -93,18 +94,6 @@ inline Bytes Patch(Bytes b, std::size_t at, std::uint64_t v, int n) {
 
 inline Bytes Truncate(Bytes b, std::size_t size) {
   b.resize(size);
-  return b;
-}
-
-inline std::vector<std::uint32_t> PixelsOf(const TBitmap& b) {
-  if (b.Empty()) return {};
-  return {b.Pixels(), b.Pixels() + std::size_t(b.Width()) * b.Height()};
-}
-
-inline TBitmap Pattern(int w, int h) {
-  TBitmap b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, RGB(x * 7 + y, y * 13, (x ^ y) * 5));
   return b;
 }
 

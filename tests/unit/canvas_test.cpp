@@ -11,23 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pixels.h"
+
 namespace {
 
 constexpr TColor kRed = RGB(255, 0, 0);
 constexpr TColor kGreen = RGB(0, 255, 0);
-
-// A bitmap whose every pixel differs from its neighbours, so that "left as it
-// was" can be told from "repainted in some other colour".
-TBitmap Pattern(int w, int h, unsigned salt = 0) {
-  TBitmap b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, RGB(x * 7 + salt, y * 11, (x ^ y) + salt * 3));
-  return b;
-}
-
-std::vector<std::uint32_t> PixelsOf(const TBitmap& b) {
-  return {b.Pixels(), b.Pixels() + std::size_t(b.Width()) * b.Height()};
-}
 
 bool Inside(const TRect& r, int x, int y) {
   return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
