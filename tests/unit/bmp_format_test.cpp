@@ -3,7 +3,6 @@
 // that must never lose the old file.
 #include "core/bmp_format.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tests/unit/bmp_test_files.h"
 
 namespace {
@@ -307,27 +307,8 @@ TEST(BmpWriter, EmptyPictureIsZeroBytes) {
 
 class BmpFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/talven-bmp.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& name : Names()) std::remove((dir_ + "/" + name).c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir_.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-          names.push_back(e->d_name);
-      closedir(d);
-    }
-    return names;
-  }
+  std::string PathOf(const std::string& name) const { return temp_.PathOf(name); }
+  std::vector<std::string> Names() const { return temp_.Names(); }
   static void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -345,7 +326,8 @@ class BmpFileTest : public testing::Test {
     return "(no error)";
   }
 
-  std::string dir_;
+  TTempDir temp_{"talven-bmp"};
+  const std::string dir_ = temp_.Path();
 };
 
 // Large enough to be read in several chunks, odd width for the 24-bit tail.

@@ -15,6 +15,7 @@
 
 #include "core/bmp_format.h"
 #include "core/bmp_layout.h"
+#include "tests/support/temp_dir.h"
 #include "tests/unit/bmp_test_files.h"
 
 namespace {
@@ -25,20 +26,7 @@ constexpr std::uint64_t kMiB = 1 << 20;
 
 class BmpLoaderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/talven-load.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& path : made_) std::remove(path.c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string PathOf(const std::string& name) {
-    made_.push_back(dir_ + "/" + name);
-    return made_.back();
-  }
+  std::string PathOf(const std::string& name) const { return temp_.PathOf(name); }
   // Writes `bytes` at the start of a file of `size` bytes (0: just the bytes);
   // the rest is a hole that reads as zeros and takes no space.
   std::string Write(const std::string& name, const Bytes& bytes, std::uint64_t size = 0) {
@@ -62,8 +50,8 @@ class BmpLoaderTest : public testing::Test {
     return "ﾌｧｲﾙ " + path + " は開けません";
   }
 
-  std::string dir_;
-  std::vector<std::string> made_;
+  TTempDir temp_{"talven-load"};
+  const std::string dir_ = temp_.Path();
 };
 
 // Bytes this process has read through read() and pread() so far.

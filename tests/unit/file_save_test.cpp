@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ini_file.h"
-#include "core/file_io.h"
 #include "core/bmp_format.h"
+#include "core/file_io.h"
+#include "core/ini_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -96,18 +97,8 @@ int InChild(bool unprivileged, const std::function<int()>& body) {
 
 class FileSaveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "talven_save_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    chmod(dir_.c_str(), 0755);  // user nobody must reach the files below
-  }
-  void TearDown() override {
-    fileio::saveTestHooks = {};
-    for (const auto& entry : fs::recursive_directory_iterator(dir_))
-      if (entry.is_directory()) chmod(entry.path().c_str(), 0755);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { chmod(dir_.c_str(), 0755); }  // user nobody must reach the files below
+  void TearDown() override { fileio::saveTestHooks = {}; }
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
   static std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
@@ -121,7 +112,8 @@ class FileSaveTest : public ::testing::Test {
     return st.st_ino;
   }
 
-  fs::path dir_;
+  TTempDir temp_{"talven_save"};
+  const fs::path dir_ = temp_.Path();
 };
 
 // Each case prepares a directory, saves to one path of it and checks the

@@ -11,20 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "talven_ini_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "TALVEN.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
   std::string Contents() const {
     std::ifstream in(path_, std::ios::binary);
@@ -36,8 +30,9 @@ class IniFileTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
-  std::string path_;
+  TTempDir temp_{"talven_ini"};
+  const fs::path dir_ = temp_.Path();
+  const std::string path_ = temp_.PathOf("TALVEN.ini");
 };
 
 // Each value text as it would stand after "WIDTH=" in the file, and what
