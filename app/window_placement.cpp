@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <utility>
 
-#include "core/ini_file.h"
 #include "app/main_form.h"
+#include "core/ini_file.h"
 
 namespace {
 constexpr char kSection[] = "WINDOW";

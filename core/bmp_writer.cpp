@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/file_io.h"
 #include "core/bmp_format.h"
+#include "core/file_io.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <set>
 #include <vector>
 
-#include "core/bmp_format.h"
 #include "core/bitmap.h"
+#include "core/bmp_format.h"
 #include "core/canvas.h"
 
 namespace {

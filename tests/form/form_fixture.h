@@ -44,12 +44,20 @@ class FormTest : public ::testing::Test {
 
   // Pointer events on the paper, each through the handler dispatch point as
   // the paper control delivers them.
-  void Down(int x, int y) { RunHandler([&] { form_->HanshiMouseDown(mbLeft, x, y); }); }
-  void Move(int x, int y) { RunHandler([&] { form_->HanshiMouseMove(x, y); }); }
-  void Up(int x, int y) { RunHandler([&] { form_->HanshiMouseUp(mbLeft, x, y); }); }
+  void Down(int x, int y) {
+    RunHandler([&] { form_->HanshiMouseDown(mbLeft, x, y); });
+  }
+  void Move(int x, int y) {
+    RunHandler([&] { form_->HanshiMouseMove(x, y); });
+  }
+  void Up(int x, int y) {
+    RunHandler([&] { form_->HanshiMouseUp(mbLeft, x, y); });
+  }
   // A command as its menu item or button runs it; a dialog it shows takes
   // the answer (nullopt: Cancel).
-  void Run(void (TMainForm::*handler)()) { RunHandler([&] { (form_->*handler)(); }); }
+  void Run(void (TMainForm::*handler)()) {
+    RunHandler([&] { (form_->*handler)(); });
+  }
   void RunAnswering(void (TMainForm::*handler)(), std::optional<QString> answer) {
     TDialogScript::Push(answer);
     Run(handler);
