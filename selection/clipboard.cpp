@@ -48,6 +48,8 @@ TBitmap ReadClipboardImage() {
       }
     }
     if (image.isNull()) throw std::runtime_error("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです");
+    // A picture past the paper's pixel limit cannot be held either.
+    if (std::int64_t{image.width()} * image.height() > TBitmap::kMaxPixels) throw std::bad_alloc();
     // QImage reports a failed allocation as a null image.
     image = image.convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) throw std::bad_alloc();

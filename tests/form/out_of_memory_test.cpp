@@ -51,3 +51,19 @@ TEST_F(OutOfMemoryTest, OpenOrPasteWithoutMemoryChangesNothing) {
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
+
+// A clipboard picture with more pixels than a paper may hold (16385 x 16385,
+// a few MB as one bit per pixel) is refused the same way, before any copy.
+TEST_F(OutOfMemoryTest, PastingAPictureBeyondThePixelLimitChangesNothing) {
+  QImage image(16385, 16385, QImage::Format_Mono);
+  image.fill(1);
+  QGuiApplication::clipboard()->setImage(image);
+  Paper().Fill(RGB(1, 2, 3));
+  const TBitmap paper = Paper();
+
+  Run(&TMainForm::EditPaste);
+
+  EXPECT_EQ(errors_, QStringList{QStringLiteral("ﾒﾓﾘが不足しています.")});
+  EXPECT_TRUE(SamePixels(Paper(), paper));
+  EXPECT_FALSE(form_->PasteBitmap);
+}
