@@ -37,6 +37,7 @@ step=20 cols=6
 
 work=$(mktemp -d /tmp/talven-latency.XXXXXX)
 xvfb_pid="" app_pid=""
+# shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
@@ -61,19 +62,20 @@ start_xvfb() {  # WIDTHxHEIGHT of the screen
 now_ms() { date +%s%3N; }
 
 # Starts a program, waits for its window; sets app_pid, win and started_ms.
+# Fails when no window shows within about 8 s.
 launch() {
   local t0
   t0=$(now_ms)
   (cd "$work" && exec "$@" >/dev/null 2>&1) &
   app_pid=$!
   win=""
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 800); do
     win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
     [[ -n $win ]] && break
     sleep 0.01
   done
   started_ms=$(($(now_ms) - t0))
-  [[ -n $win ]] || { echo "$1: no window" >&2; exit 1; }
+  [[ -n $win ]]
 }
 
 stop() {
@@ -84,9 +86,15 @@ stop() {
 
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 
-# measure NAME OX OY: probes the window $win from (OX, OY) inside it.
 failed=0
+no_window() { # NAME
+  printf '%-8s %-10s FAILED: no window after %d ms\n' "$1" "$size" "$started_ms"
+  failed=1
+}
+
+# measure NAME OX OY: probes the window $win from (OX, OY) inside it.
 measure() {
+  # shellcheck disable=SC2034  # set together by the geometry eval below
   local name=$1 ox=$2 oy=$3 X Y WIDTH HEIGHT SCREEN WINDOW result
   sleep "${SETTLE:-1.5}"
   # Looked up again: a program may replace its first window (a splash).
@@ -120,16 +128,13 @@ for size in $sizes; do
     # The window (and so the paper) is sized through the settings file.
     printf '[WINDOW]\nTOP=0\nLEFT=0\nWIDTH=%d\nHEIGHT=%d\n' "$w" $((h + menu_height)) \
       >"$work/talven/TALVEN.ini"
-    launch "$work/talven/TALVEN"
-    measure TALVEN 120 150
+    if launch "$work/talven/TALVEN"; then measure TALVEN 120 150; else no_window TALVEN; fi
     stop
     if [[ -n $mtpaint ]]; then
-      launch "$mtpaint" "$work/paper.png"
-      measure mtpaint 200 200
+      if launch "$mtpaint" "$work/paper.png"; then measure mtpaint 200 200; else no_window mtpaint; fi
       stop
     fi
-    launch "$probe" floor
-    measure floor 100 100
+    if launch "$probe" floor; then measure floor 100 100; else no_window floor; fi
     stop
   done
   kill "$xvfb_pid" 2>/dev/null || true
