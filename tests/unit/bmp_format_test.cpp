@@ -317,14 +317,6 @@ class BmpFileTest : public testing::Test {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
-  static std::string LoadError(const std::string& path) {
-    try {
-      LoadBmpFile(path);
-    } catch (const std::runtime_error& e) {
-      return e.what();
-    }
-    return "(no error)";
-  }
 
   TTempDir temp_{"talven-bmp"};
   const std::string dir_ = temp_.Path();

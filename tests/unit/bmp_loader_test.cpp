@@ -38,14 +38,6 @@ class BmpLoaderTest : public testing::Test {
     }
     return path;
   }
-  static std::string LoadError(const std::string& path) {
-    try {
-      LoadBmpFile(path);
-    } catch (const std::runtime_error& e) {
-      return e.what();
-    }
-    return "(no error)";
-  }
   static std::string CannotOpen(const std::string& path) {
     return "ﾌｧｲﾙ " + path + " は開けません";
   }

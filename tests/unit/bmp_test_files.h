@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,16 @@ inline void BoundMemoryAndTime(std::uint64_t extraMiB, unsigned seconds) {
   const rlimit as{limit, limit};
   setrlimit(RLIMIT_AS, &as);
   alarm(seconds);
+}
+
+// The message Open's loader gives for the file at `path`, or "(no error)".
+inline std::string LoadError(const std::string& path) {
+  try {
+    LoadBmpFile(path);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 }  // namespace bmptest
