@@ -13,6 +13,7 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/program_dir.h"
 #include "app/window_fit.h"
 
 class QAction;
@@ -128,8 +129,9 @@ class TMainForm : public QMainWindow {
   int ClientHeight() const;
   // Sets the outer size so that the client area is width x height.
   void SetClientSize(int width, int height);
-  // The settings file: AppDir + "TALVEN.ini".
-  QString SettingsPath() const { return AppDir + "TALVEN.ini"; }
+  // The settings file: AppDir + "TALVEN.ini" where that folder may be written
+  // or holds one, else in the user's configuration folder.
+  QString SettingsPath() const { return SettingsFileFor(AppDir); }
 
   // The selection steps the pointer handlers hand over to.
   void SelectionDragStep(int X, int Y);

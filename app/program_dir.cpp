@@ -1,6 +1,10 @@
 #include "app/program_dir.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+
+#include "core/settings_location.h"
 
 namespace {
 QString& Override() {
@@ -17,4 +21,15 @@ QString ProgramDir() {
 
 void OverrideProgramDirForTesting(const QString& dir) {
   Override() = dir;
+}
+
+QString SettingsFileFor(const QString& appDir) {
+  const std::string path =
+      SettingsFilePath(appDir.toStdString(), qgetenv("XDG_CONFIG_HOME").toStdString(),
+                       QDir::homePath().toStdString(), DiskSettingsProbes());
+  return QString::fromStdString(path);
+}
+
+void MakeSettingsFolder(const QString& path) {
+  MakeParentFolders(path.toStdString());
 }

@@ -68,11 +68,15 @@ void TMainForm::WriteWindowPlacement() {
   // A minimised window stores the outer rectangle it had before.
   QRect outer = frameGeometry();
   if (isMinimized() && outer_before_minimised_) outer = *outer_before_minimised_;
-  TIniFile settings(SettingsPath().toStdString());
-  settings.WriteInteger(kSection, "TOP", outer.y());
-  settings.WriteInteger(kSection, "LEFT", outer.x());
-  settings.WriteInteger(kSection, "WIDTH", outer.width());
-  settings.WriteInteger(kSection, "HEIGHT", outer.height());
+  const QString path = SettingsPath();
+  MakeSettingsFolder(path);
+  // One update: a copy of the program ending at the same time cannot mix
+  // its placement into this one.
+  TIniFile settings(path.toStdString());
+  settings.WriteValues(kSection, {{"TOP", std::to_string(outer.y())},
+                                  {"LEFT", std::to_string(outer.x())},
+                                  {"WIDTH", std::to_string(outer.width())},
+                                  {"HEIGHT", std::to_string(outer.height())}});
 }
 
 // Once the window manager's frame is known the placement is fitted again with

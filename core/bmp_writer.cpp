@@ -159,7 +159,7 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture, int bitsPerPixel) {
 
 void SaveBmpFile(const std::string& path, const TBitmap& picture, int bitsPerPixel) {
   const Plan plan = MakePlan(picture, bitsPerPixel);
-  const fileio::SaveStatus status = fileio::SaveFile(path, [&](int fd) {
+  const fileio::SaveStatus status = fileio::SaveFile(path, plan.fileSize, [&](int fd) {
     bool ok = true;
     EncodeInChunks(picture, plan, [&](const std::uint8_t* data, std::size_t size) {
       ok = ok && fileio::WriteAll(fd, data, size);

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -60,40 +61,48 @@ enum class OpenStatus { kOpened, kMissing, kNotRegular, kFailed };
 // the open.
 UniqueFd OpenRegularForReading(const std::string& path, struct stat& info, OpenStatus& status);
 
-// The file a path finally names, following symbolic links, dangling ones
-// too (their target is then what a save creates).
-std::string FollowLinks(std::string path);
-
 enum class SaveStatus {
   kSaved,
-  kCannotCreate,  // the file could not be created, opened or emptied
-  kWriteFailed,   // writing stopped part-way
+  kCannotCreate,  // the file could not be created or opened
+  kWriteFailed,   // writing stopped part-way, or the content does not fit
 };
 
-// Writes a file through `write`, which gets a descriptor open for writing at
-// offset 0 and returns false when a write fails.
+// Writes a file of `size` bytes through `write`, which gets a descriptor open
+// for writing at offset 0, writes the content and returns false when a write
+// fails.
 //
-// Symbolic links are followed. Where it can, the save is a safe replace: the
-// content goes into an unnamed file in the target's directory, is flushed to
-// disk, linked under a short temporary name and renamed over the target, so
-// that the target is always either the old or the new file and a crash
-// leaves no temporary file behind (see file_io.cpp for the one short window
-// and how the next save clears it). The new file keeps the old one's
-// permission bits, owner and group.
+// The path is opened as a plain open() opens it, so the kernel follows
+// symbolic links (and refuses the ones its link protection refuses); the
+// directory and name of the file it opened are learnt from the descriptor.
+// A link stays a link and names the new file; a dangling one gets its target
+// created. Where it can, the save is a safe replace: the content goes into an
+// unnamed file in that directory, is flushed to disk, linked under a short
+// temporary name and renamed over the file, so that the file is always
+// either the old or the new one and a crash leaves no temporary file behind
+// (see file_io.cpp for the one short window and how the next save clears
+// it). The new file keeps the old one's permission bits, owner and group.
 //
-// Where a safe replace cannot be done - the directory may not be written,
-// the file has other hard links, or its owner or group cannot be kept - the
-// existing file is emptied and written in place, as a plain write does.
+// Only where the safe replace is impossible for a reason that writing in
+// place overcomes - the directory may not be written, the file has other
+// hard links, or its owner or group cannot be kept - is the existing file
+// written in place. Even then the space for `size` bytes is reserved first;
+// the old content is overwritten only once the new one fits, and truncated
+// after it.
 //
-// A target that exists but cannot be opened for writing, or that is not a
-// regular file, gives kCannotCreate and is left alone.
-SaveStatus SaveFile(const std::string& path, const std::function<bool(int fd)>& write);
+// A file system with no free block or inode (or a full quota) gives
+// kWriteFailed with the old file untouched, as does any failure before the
+// first byte is overwritten. A target that exists but cannot be opened for
+// writing, or that is not a regular file, gives kCannotCreate and is left
+// alone.
+SaveStatus SaveFile(const std::string& path, std::uint64_t size,
+                    const std::function<bool(int fd)>& write);
 
 // Steps of a safe replace, for tests that stop a save at each of them.
 enum class SaveStep { kTemporaryOpened, kContentFlushed, kTemporaryLinked, kReplaced };
 struct SaveTestHooks {
   void (*atStep)(SaveStep) = nullptr;
-  bool noUnnamedFiles = false;  // act as on a file system without O_TMPFILE
+  bool noUnnamedFiles = false;   // act as on a file system without O_TMPFILE
+  bool noPreallocation = false;  // act as on a file system without fallocate()
 };
 extern SaveTestHooks saveTestHooks;
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/file_io.h"
+#include "core/file_lock.h"
 
 namespace {
 
@@ -227,18 +228,25 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
   return ParseProfileInteger(ReadString(section, key, "")).value_or(def);
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key,
-                           const std::string& value) {
+void TIniFile::WriteValues(const std::string& section,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+  fileio::UpdateLock lock(path_, kUpdateLockWait);
   // A file that exists but cannot be read whole (too large, not a regular
   // file, no permission) is not rewritten: its contents would be lost.
-  std::string contents;
-  const LoadResult loaded = LoadFile(path_, contents);
-  const std::string text = SetProfileValue(contents, section, key, value);
-  if (loaded == LoadResult::kFailed || fileio::SaveFile(path_, [&](int fd) {
+  std::string text;
+  const LoadResult loaded = LoadFile(path_, text);
+  for (const auto& [key, value] : values) text = SetProfileValue(text, section, key, value);
+  if (loaded == LoadResult::kFailed || fileio::SaveFile(path_, text.size(), [&](int fd) {
                                          return fileio::WriteAll(fd, text.data(), text.size());
                                        }) != fileio::SaveStatus::kSaved) {
+    lock.RemoveCreated(path_);
     throw std::runtime_error(path_ + " に書き込めません");
   }
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
+  WriteValues(section, {{key, value}});
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {

@@ -5,12 +5,14 @@
 // writing saves the file by fileio::SaveFile or throws.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // Files larger than this are not loaded: reading gives the defaults and
 // writing refuses rather than allocate without bound.
@@ -49,12 +51,22 @@ class TIniFile {
   // The key's value by ParseProfileInteger, or `def` when missing or invalid.
   int ReadInteger(const std::string& section, const std::string& key, int def) const;
 
-  // Both save the whole file by fileio::SaveFile (a symbolic link is
-  // followed; where the file cannot be replaced safely it is written in
-  // place) and throw std::runtime_error("<path> に書き込めません") when the
-  // file cannot be written. After a failed safe replace the old file is whole.
+  // Sets several keys of one section in one update of the file: read, change
+  // and replace it while holding an exclusive lock on it (fileio::UpdateLock,
+  // waiting up to kUpdateLockWait for other writers), so that programs
+  // writing at the same time each leave all their keys and none loses
+  // another's. The file is saved by fileio::SaveFile (a symbolic link is
+  // followed; where the file cannot be replaced safely it is written in place
+  // once the space is reserved). Throws std::runtime_error("<path>
+  // に書き込めません") when the file cannot be written; the old file is then
+  // whole.
+  void WriteValues(const std::string& section,
+                   const std::vector<std::pair<std::string, std::string>>& values);
+  // One key, as WriteValues.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
+
+  static constexpr std::chrono::milliseconds kUpdateLockWait{3000};
 
  private:
   std::string path_;
