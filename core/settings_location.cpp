@@ -11,7 +11,7 @@
 std::string SettingsFilePath(const std::string& programDir, const std::string& xdgConfigHome,
                              const std::string& home, const SettingsProbes& probes) {
   const std::string beside = programDir + kSettingsFileName;
-  if (probes.exists(beside) || probes.takesNewFiles(programDir)) return beside;
+  if (probes.takesNewFiles(programDir) || probes.fileWritable(beside)) return beside;
   std::string configHome;
   if (!xdgConfigHome.empty() && xdgConfigHome[0] == '/') {
     configHome = xdgConfigHome;
@@ -26,16 +26,16 @@ std::string SettingsFilePath(const std::string& programDir, const std::string& x
 
 SettingsProbes DiskSettingsProbes() {
   SettingsProbes probes;
-  probes.exists = [](const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-  };
   probes.takesNewFiles = [](const std::string& dir) {
     const fileio::UniqueFd file(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (file.Valid()) return true;
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
       return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     return errno == ENOSPC || errno == EDQUOT;
+  };
+  probes.fileWritable = [](const std::string& path) {
+    return fileio::UniqueFd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+        .Valid();
   };
   return probes;
 }

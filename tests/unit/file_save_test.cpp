@@ -226,6 +226,59 @@ TEST_F(FileSaveTest, LinksAreKept) {
   }
 }
 
+// Links into another folder, and a chain of them: the new file goes into
+// the folder of the file the links lead to, and every link stays.
+TEST_F(FileSaveTest, LinksIntoOtherFoldersAreFollowedByTheKernel) {
+  for (const Saver& saver : Savers()) {
+    for (bool dangling : {false, true}) {
+      SCOPED_TRACE(std::string(saver.name) + (dangling ? " dangling" : ""));
+      const TTempDir temp("talven_links");
+      const std::string a = temp.PathOf("a"), b = temp.PathOf("b");
+      fs::create_directory(a);
+      fs::create_directory(b);
+      if (!dangling) WriteText(b + "/file", kOldText);
+      ASSERT_EQ(symlink("../b/file", (a + "/first").c_str()), 0);
+      ASSERT_EQ(symlink("first", (a + "/link").c_str()), 0);
+      saver.save(a + "/link");
+      EXPECT_EQ(ReadText(b + "/file"), saver.saved);
+      EXPECT_EQ(temp.Names(a), (std::vector<std::string>{"first", "link"}));
+      EXPECT_EQ(temp.Names(b), std::vector<std::string>{"file"});
+      EXPECT_TRUE(fs::is_symlink(a + "/link") && fs::is_symlink(a + "/first"));
+    }
+  }
+}
+
+// In a world-writable sticky folder the kernel refuses to follow another
+// user's link (fs.protected_symlinks); a save through it must be refused the
+// same way and leave the link's target alone.
+TEST_F(FileSaveTest, TheKernelsLinkProtectionApplies) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  std::ifstream setting("/proc/sys/fs/protected_symlinks");
+  int protectedSymlinks = 0;
+  if (!(setting >> protectedSymlinks) || protectedSymlinks != 1)
+    GTEST_SKIP() << "fs.protected_symlinks is not 1 on this machine";
+  const std::string shared = PathOf("shared"), target = PathOf("target");
+  fs::create_directory(shared);
+  chmod(shared.c_str(), 01777);
+  for (const Saver& saver : Savers()) {
+    for (bool dangling : {false, true}) {
+      SCOPED_TRACE(std::string(saver.name) + (dangling ? " dangling" : ""));
+      if (!dangling) WriteText(target, kOldText);
+      const std::string link = shared + "/link";
+      ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+      ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+      EXPECT_EQ(SaveError(saver, link), saver.cannotCreate(link));
+      if (dangling) {
+        EXPECT_FALSE(fs::exists(target));
+      } else {
+        EXPECT_EQ(ReadText(target), kOldText);
+      }
+      fs::remove(link);
+      fs::remove(target);
+    }
+  }
+}
+
 TEST_F(FileSaveTest, OwnerAndGroupAreKept) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
   for (const Saver& saver : Savers()) {
