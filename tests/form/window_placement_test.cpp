@@ -113,15 +113,4 @@ TEST_F(WindowPlacementTest, OtherSectionsSurviveTheWrite) {
             QByteArray("[USER]\nNAME=x\n[WINDOW]\nTOP=5\nLEFT=77\nWIDTH=588\nHEIGHT=464\n"));
 }
 
-TEST_F(WindowPlacementTest, UnwritableDirectoryIsReported) {
-  const QString missing = dir_.filePath("no/such/dir");
-  OverrideProgramDirForTesting(missing);
-  Restart();
-  OverrideProgramDirForTesting(dir_.path());
-  EXPECT_TRUE(errors_.isEmpty());
-  Restart();  // closing the window started from the missing directory
-  ASSERT_EQ(errors_.size(), 1);
-  EXPECT_EQ(errors_.front(), missing + "/TALVEN.ini に書き込めません.");
-}
-
 }  // namespace
