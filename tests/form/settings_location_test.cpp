@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/file_io.h"
 #include "form_fixture.h"
 
 namespace {
@@ -148,6 +149,25 @@ TEST_F(SettingsLocationTest, NeitherWritableIsReported) {
   StartAndEnd();
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_EQ(errors_.front(), config_ + " に書き込めません.");
+}
+
+int replaces = 0;
+void CountReplace(fileio::SaveStep step) {
+  if (step == fileio::SaveStep::kReplaced) ++replaces;
+}
+
+// The exit writes the four values as one update of the file (under its lock),
+// so a copy of the program ending at the same moment cannot mix its own
+// values into them, and the other sections stay.
+TEST_F(SettingsLocationTest, ThePlacementIsOneUpdate) {
+  WriteFile(dir_.filePath("TALVEN.ini"), "[USER]\nNAME=x\n");
+  replaces = 0;
+  fileio::saveTestHooks.atStep = CountReplace;
+  DestroyProgramWindows();
+  fileio::saveTestHooks = {};
+  form_ = CreateProgramWindows();
+  EXPECT_EQ(replaces, 1);
+  EXPECT_EQ(ReadFile(dir_.filePath("TALVEN.ini")), "[USER]\nNAME=x\n" + kDefaults);
 }
 
 }  // namespace
