@@ -91,9 +91,10 @@ enum class SaveStatus {
 //
 // A file system with no free block or inode (or a full quota) gives
 // kWriteFailed with the old file untouched, as does any failure before the
-// first byte is overwritten. A target that exists but cannot be opened for
-// writing, or that is not a regular file, gives kCannotCreate and is left
-// alone.
+// first byte is overwritten; a new file that gets no inode gives
+// kCannotCreate, as a plain write would. A target that exists but cannot be
+// opened for writing, or that is not a regular file, gives kCannotCreate and
+// is left alone.
 SaveStatus SaveFile(const std::string& path, std::uint64_t size,
                     const std::function<bool(int fd)>& write);
 

@@ -265,10 +265,12 @@ SaveStatus WriteInPlace(UniqueFd& fd, std::uint64_t size, const std::function<bo
 enum class Outcome { kDone, kInPlace, kRetryNamed };
 
 // After a failed step of the safe replace: in place where that overcomes the
-// cause (the directory or the owner refuses us, or no locks), else the end.
-Outcome AfterFailure(SaveStatus& status) {
+// cause (the directory or the owner refuses us, or no locks), else the end
+// with the failure a plain write would meet: an existing file found no room
+// for its content, a new one could not be created.
+Outcome AfterFailure(const struct stat* old, SaveStatus& status) {
   if (errno == EACCES || errno == EPERM || errno == ENOLCK) return Outcome::kInPlace;
-  status = OutOfSpace(errno) ? SaveStatus::kWriteFailed : SaveStatus::kCannotCreate;
+  status = old && OutOfSpace(errno) ? SaveStatus::kWriteFailed : SaveStatus::kCannotCreate;
   return Outcome::kDone;
 }
 
@@ -276,7 +278,7 @@ Outcome AfterFailure(SaveStatus& status) {
 Outcome Replace(int dir, const std::string& base, const struct stat* old, bool unnamed,
                 const std::function<bool(int)>& write, SaveStatus& status) {
   Temporary temp;
-  if (!OpenTemporary(dir, unnamed, temp)) return AfterFailure(status);
+  if (!OpenTemporary(dir, unnamed, temp)) return AfterFailure(old, status);
   Step(SaveStep::kTemporaryOpened);
   if (old) {
     // Owner first: a change of owner may clear the set-id bits.
@@ -287,7 +289,7 @@ Outcome Replace(int dir, const std::string& base, const struct stat* old, bool u
                       ::fchmod(temp.fd.Get(), old->st_mode & 07777) == 0;
     if (!kept) {
       Discard(dir, temp);
-      return AfterFailure(status);
+      return AfterFailure(old, status);
     }
   }
   if (!write(temp.fd.Get()) || ::fsync(temp.fd.Get()) != 0) {
@@ -300,7 +302,7 @@ Outcome Replace(int dir, const std::string& base, const struct stat* old, bool u
   Step(SaveStep::kTemporaryLinked);
   if (::renameat(dir, temp.name.c_str(), dir, base.c_str()) != 0) {
     Discard(dir, temp);
-    return AfterFailure(status);
+    return AfterFailure(old, status);
   }
   Step(SaveStep::kReplaced);
   // Make the rename itself durable; a failure here loses nothing written.

@@ -151,6 +151,33 @@ TEST(FullDisk, ASaveThatDoesNotFitLeavesTheOldFileAndSaysTheWriteFailed) {
   }
 }
 
+// A new file: no inode for it is a file that cannot be created, no block
+// for its content a write that fails; neither leaves anything behind.
+TEST(FullDisk, ANewFileThatDoesNotFitLeavesNothing) {
+  const TBitmap picture = Picture(400, 300);
+  for (bool noInodes : {true, false}) {
+    SCOPED_TRACE(noInodes ? "no inode left" : "no block left");
+    const TTempDir temp("talven_full");
+    SmallFileSystem fs(temp.Path(), noInodes ? "size=4m,nr_inodes=64" : "size=1m");
+    if (!fs.Mounted()) GTEST_SKIP() << fs.Why();
+    if (noInodes) {
+      fs.UseAllInodes();
+    } else {
+      fs.UseAllBlocks();
+    }
+    const std::vector<std::string> before = temp.Names();
+    const std::string path = temp.PathOf("new.bmp");
+    std::string error;
+    try {
+      SaveBmpFile(path, picture, 24);
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, noInodes ? "ﾌｧｲﾙ " + path + " を作成できません" : "ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+    EXPECT_EQ(temp.Names(), before);
+  }
+}
+
 // The same file system with room again: the save goes through, and in place
 // when the file has a second name.
 TEST(FullDisk, WithRoomTheSameSavesSucceed) {
