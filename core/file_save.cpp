@@ -127,9 +127,9 @@ bool OpenTarget(const std::string& path, Target& t) {
   constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;  // a FIFO must not block
   t.file.Reset(::open(path.c_str(), kFlags));
   if (!t.file.Valid()) {
-    struct stat link;
+    struct stat entry;
     if (errno != ENOENT) return false;
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+    if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
       // A new file: replaced into the directory the path names.
       auto [dirName, base] = SplitPath(path);
       if (base.empty()) return false;
