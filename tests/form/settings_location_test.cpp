@@ -16,6 +16,7 @@ namespace {
 
 const QByteArray kStored = "[WINDOW]\nTOP=40\nLEFT=50\nWIDTH=600\nHEIGHT=480\n";
 const QByteArray kDefaults = "[WINDOW]\nTOP=30\nLEFT=30\nWIDTH=588\nHEIGHT=464\n";
+const QByteArray kOther = "[WINDOW]\nTOP=60\nLEFT=70\nWIDTH=620\nHEIGHT=490\n";
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
@@ -28,13 +29,14 @@ void WriteFile(const QString& path, const QByteArray& text) {
   file.write(text);
 }
 
-// Makes a folder refuse new files for this process: root passes every
+// Makes a folder or file refuse writing for this process: root passes every
 // permission check, so it gets the immutable attribute.
-bool SetReadOnly(const QString& dir, bool on) {
-  if (geteuid() != 0)
-    return QFile::setPermissions(dir, on ? QFile::ReadOwner | QFile::ExeOwner
-                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const int fd = open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool SetReadOnly(const QString& path, bool on) {
+  if (geteuid() != 0) {
+    const QFile::Permissions read = QFile::ReadOwner | QFile::ExeOwner;
+    return QFile::setPermissions(path, on ? read : read | QFile::WriteOwner);
+  }
+  const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   int flags = 0;
   bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
@@ -56,6 +58,7 @@ class SettingsLocationTest : public FormTest {
   void TearDown() override {
     FormTest::TearDown();
     SetReadOnly(program_, false);
+    SetReadOnly(beside_, false);
     OverrideProgramDirForTesting(dir_.path());
     Restore("XDG_CONFIG_HOME", saved_xdg_);
     Restore("HOME", saved_home_);
@@ -94,20 +97,23 @@ TEST_F(SettingsLocationTest, ReadAndWrittenWhereTheProgramMayKeepThem) {
   struct Case {
     const char* name;
     bool readOnlyProgram;
-    bool iniBeside;    // a TALVEN.ini lies beside the program (writable)
-    bool iniInConfig;  // one lies in the configuration folder
-    bool xdgSet;       // else only HOME is set
+    enum { kNone, kWritable, kReadOnly } beside;  // a TALVEN.ini beside the program
+    bool iniInConfig;                             // one lies in the configuration folder
+    bool xdgSet;                                  // else only HOME is set
     QRect opened;
     const QString* written;  // where the placement is afterwards
   };
   const QRect stored(50, 40, 600, 480), defaults(30, 30, 588, 464);
   const Case cases[] = {
-      {"writable program folder", false, false, true, true, defaults, &beside_},
-      {"read-only program folder", true, false, false, true, defaults, &config_},
-      {"read-only program folder, stored in the configuration folder", true, false, true, true,
-       stored, &config_},
-      {"read-only program folder, ini beside it", true, true, true, true, stored, &beside_},
-      {"read-only program folder, XDG_CONFIG_HOME unset", true, false, false, false, defaults,
+      {"writable program folder", false, Case::kNone, true, true, defaults, &beside_},
+      {"read-only program folder", true, Case::kNone, false, true, defaults, &config_},
+      {"read-only program folder, stored in the configuration folder", true, Case::kNone, true,
+       true, stored, &config_},
+      {"read-only program folder, ini beside it", true, Case::kWritable, true, true, stored,
+       &beside_},
+      {"read-only program folder, read-only ini beside it (not used)", true, Case::kReadOnly, true,
+       true, stored, &config_},
+      {"read-only program folder, XDG_CONFIG_HOME unset", true, Case::kNone, false, false, defaults,
        &home_config_},
   };
   for (const Case& c : cases) {
@@ -116,7 +122,9 @@ TEST_F(SettingsLocationTest, ReadAndWrittenWhereTheProgramMayKeepThem) {
     QDir(dir_.filePath("home")).removeRecursively();
     QDir().mkpath(program_);
     QFile::remove(beside_);
-    if (c.iniBeside) WriteFile(beside_, kStored);
+    if (c.beside != Case::kNone) WriteFile(beside_, c.beside == Case::kWritable ? kStored : kOther);
+    if (c.beside == Case::kReadOnly && !SetReadOnly(beside_, true))
+      GTEST_SKIP() << "cannot make a file read-only here";
     if (c.iniInConfig) WriteFile(c.xdgSet ? config_ : home_config_, kStored);
     if (!c.xdgSet) qunsetenv("XDG_CONFIG_HOME");
     if (c.readOnlyProgram && !SetReadOnly(program_, true))
@@ -125,11 +133,13 @@ TEST_F(SettingsLocationTest, ReadAndWrittenWhereTheProgramMayKeepThem) {
     EXPECT_EQ(StartAndEnd(), c.opened);
 
     SetReadOnly(program_, false);
+    SetReadOnly(beside_, false);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("config")));
     const QByteArray expected = c.opened == stored ? kStored : kDefaults;
     EXPECT_EQ(ReadFile(*c.written), expected);
+    if (c.beside == Case::kReadOnly) EXPECT_EQ(ReadFile(beside_), kOther);
     for (const QString* other : {&beside_, &config_, &home_config_}) {
-      if (other != c.written && !(c.iniBeside && other == &beside_) &&
+      if (other != c.written && !(c.beside != Case::kNone && other == &beside_) &&
           !(c.iniInConfig && other == (c.xdgSet ? &config_ : &home_config_))) {
         EXPECT_FALSE(QFile::exists(*other)) << other->toStdString();
       }
