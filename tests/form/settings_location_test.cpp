@@ -137,7 +137,9 @@ TEST_F(SettingsLocationTest, ReadAndWrittenWhereTheProgramMayKeepThem) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("config")));
     const QByteArray expected = c.opened == stored ? kStored : kDefaults;
     EXPECT_EQ(ReadFile(*c.written), expected);
-    if (c.beside == Case::kReadOnly) EXPECT_EQ(ReadFile(beside_), kOther);
+    if (c.beside == Case::kReadOnly) {
+      EXPECT_EQ(ReadFile(beside_), kOther);
+    }
     for (const QString* other : {&beside_, &config_, &home_config_}) {
       if (other != c.written && !(c.beside != Case::kNone && other == &beside_) &&
           !(c.iniInConfig && other == (c.xdgSet ? &config_ : &home_config_))) {
