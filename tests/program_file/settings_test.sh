@@ -21,7 +21,14 @@ lock_folder() {
 unlock_folder() {
   if [ "$(id -u)" = 0 ]; then chattr -i "$BIN_DIR" 2>/dev/null || true; else chmod 755 "$BIN_DIR"; fi
 }
-trap 'status=$?; unlock_folder; (exit $status); e2e_cleanup' EXIT
+# The folder must be writable again before the work dir can go.
+cleanup() {
+  local status=$?
+  unlock_folder
+  (exit "$status")
+  e2e_cleanup
+}
+trap cleanup EXIT
 lock_folder
 if touch "$BIN_DIR/probe" 2>/dev/null; then
   rm -f "$BIN_DIR/probe"
