@@ -12,17 +12,19 @@
 //   when the mode is entered: a count left over from a mode that New or Open
 //   cut short (those frames are gone, so the count drops to 0), and a stroke
 //   or tail still running, whose movements reach the drag step with no press
-//   before them (the snapshot is taken then).
+//   before them (the snapshot is taken then). Where the window has grown
+//   since the snapshot was taken, the snapshot cannot wipe a frame: there
+//   the frame is kept as select all's is.
 // - Select all draws its frame with no snapshot, in the mode or not, so it
-//   keeps what lay under its hatch pixels instead; wiping gives those back
-//   wherever the paper still shows the frame's black. The undo snapshot never
-//   holds that frame: wherever the snapshot is drawn back, the frame is gone
-//   and its record there is forgotten. The record belongs to the sheet it was
-//   taken from: whatever else draws on the paper takes the frame off first (a
-//   press, ink, Copy, Cut, Paste, leaving the mode), and whatever replaces
-//   the paper under it forgets it (New, a resize beyond the new edges). So a
-//   position already kept still lies under the frame, and a second select all
-//   keeps it.
+//   keeps what lay under its hatch pixels instead (UnderFrames); wiping gives
+//   those back wherever the paper still shows the frame's black. The undo
+//   snapshot never holds that frame: wherever the snapshot is drawn back,
+//   the frame is gone and its record there is forgotten. The record belongs
+//   to the sheet it was taken from: whatever else draws on the paper takes
+//   the frame off first (a press, ink, Copy, Cut, Paste, leaving the mode),
+//   and whatever replaces the paper under it forgets it (New, a resize beyond
+//   the new edges). So a position already kept still lies under the frame,
+//   and a second select all keeps it.
 #include <algorithm>
 #include <map>
 #include <utility>
