@@ -13,7 +13,7 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
-#include "app/window_fit.h"
+#include "core/window_fit.h"
 
 class QAction;
 class QCheckBox;

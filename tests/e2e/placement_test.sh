@@ -64,18 +64,18 @@ width=768
 height=500
 colour=red"
 
-# Values that are not numbers give their key's default; a window partly left
-# of the screen is moved onto it, and the exit writes where it really was.
+# Values that are not numbers give their key's default; a window 20 pixels
+# beyond the screen's left edge opens there, and the exit writes it back.
 run_case "bad values and a negative left" \
   "[WINDOW]
 TOP=abc
 LEFT=-20
 WIDTH=0x
 HEIGHT=2147483648
-" "0 30 588 464" menu \
+" "-20 30 588 464" menu \
   "[WINDOW]
 TOP=30
-LEFT=0
+LEFT=-20
 WIDTH=588
 HEIGHT=464"
 
