@@ -185,16 +185,17 @@ class TMainForm : public QMainWindow {
   void DrawSnapshotBack();
   // Takes every selection frame off the paper and nothing else: the frames of
   // the drag and release steps (by drawing the undo snapshot back, which is
-  // the paper without them while they are counted in selection mode) and the
-  // frame of select all (by giving back the pixels that lay under it).
+  // the paper without them while they are counted in selection mode), and
+  // the frame of select all and frames beyond the snapshot (by giving back
+  // the pixels that lay under them).
   void TakeSelectionFramesOff();
   // The same, and afterwards no frame is counted.
   void WipeSelectionFrames();
   // Takes select all's frame off the paper; the counted frames stay.
   void RemoveSelectAllFrame();
   // The paper within width x height from its top-left corner was replaced as
-  // a whole (Undo drew the snapshot back): what lay under select all's frame
-  // there must not come back.
+  // a whole (the snapshot was drawn back): what lay under frames there must
+  // not come back.
   void ForgetSelectAllFrameWithin(int width, int height);
   // The whole sheet was replaced (New): select all's frame went with it.
   void ForgetSelectAllFrame();

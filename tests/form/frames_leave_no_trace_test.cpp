@@ -340,6 +340,14 @@ TEST_F(FramesLeaveNoTraceTest, ReportedCases) {
         {Op::Up, 40, 30},
         {Op::OpenFail},
         {Op::Copy}}},
+      {"the window grows while a selection drag is held",
+       {{Op::Shrink},
+        {Op::Mode},
+        {Op::Down, 10, 10},
+        {Op::Grow},
+        {Op::Move, 155, 116},
+        {Op::Up, 155, 116},
+        {Op::Copy}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
