@@ -14,7 +14,7 @@
 #include "app/controls.h"
 #include "app/dialogs.h"
 #include "app/program_dir.h"
-#include "app/window_fit.h"
+#include "core/window_fit.h"
 
 class QAction;
 class QCheckBox;
@@ -120,9 +120,11 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TBitmap> UndoBitmap;
   QString CurrentFileName;
 
-  // What lay under the hatch pixels of select all's frame, by position, so
-  // that the frame can come off again (it is drawn with no snapshot).
-  std::map<std::pair<int, int>, std::uint32_t> SelectAllUnder;
+  // What lay under the hatch pixels of the frames that drawing the undo
+  // snapshot back cannot take off, by position: select all's frame (drawn
+  // with no snapshot), and the selection steps' frames where the paper has
+  // grown beyond the snapshot.
+  std::map<std::pair<int, int>, std::uint32_t> UnderFrames;
 
   // The client area (below the menu bar): the paper's size.
   int ClientWidth() const;
@@ -174,19 +176,28 @@ class TMainForm : public QMainWindow {
   // Selection frames on the paper (rectangle_selection.cpp).
   void NormaliseSelection(int X, int Y);
   void DrawSelectionFrame();
-  void RememberUnderEdgeFrame(const TBitmap& paper);
-  void RestoreUnderEdgeFrame();
+  void DrawCountedFrame();
+  void KeepUnderFrame(const TBitmap& paper, const TRect& r, const TRect& skip);
+  void GiveBackUnderFrames(TBitmap& paper) const;
+  void RestoreUnderFrames();
+  // The paper less select all's frame, for a snapshot taken while it shows.
+  TBitmap PaperWithoutSelectAllFrame() const;
+  // Draws the undo snapshot back over the paper; select all's frame is gone
+  // wherever the snapshot reaches, since the snapshot never holds it.
+  void DrawSnapshotBack();
   // Takes every selection frame off the paper and nothing else: the frames of
   // the drag and release steps (by drawing the undo snapshot back, which is
-  // the paper without them while they are counted in selection mode) and the
-  // frame of select all (by giving back the pixels that lay under it).
-  // Afterwards no frame is counted.
+  // the paper without them while they are counted in selection mode), and
+  // the frame of select all and frames beyond the snapshot (by giving back
+  // the pixels that lay under them).
+  void TakeSelectionFramesOff();
+  // The same, and afterwards no frame is counted.
   void WipeSelectionFrames();
   // Takes select all's frame off the paper; the counted frames stay.
   void RemoveSelectAllFrame();
   // The paper within width x height from its top-left corner was replaced as
-  // a whole (Undo drew the snapshot back): what lay under select all's frame
-  // there must not come back.
+  // a whole (the snapshot was drawn back): what lay under frames there must
+  // not come back.
   void ForgetSelectAllFrameWithin(int width, int height);
   // The whole sheet was replaced (New): select all's frame went with it.
   void ForgetSelectAllFrame();

@@ -1,15 +1,16 @@
 // The main window's position and size, kept in the settings file beside the
 // program file from one run to the next.
 //
-// Whatever the file holds, the window opens usable: the stored rectangle is
-// fitted into the available area of its screen before the window is shown,
-// and once more when the window manager's frame is known (it adds its frame
-// only when the window is first shown). A placement that already fits stays
-// exactly as stored.
+// Whatever the file holds, the window opens usable (core/window_fit.h): the
+// stored rectangle is placed among the screens' available areas before the
+// window is shown, and once more when the window manager's frame is known (it
+// adds its frame only when the window is first shown). A placement whose
+// caption row lies on a screen stays exactly as stored.
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <utility>
+#include <vector>
 
 #include "app/main_form.h"
 #include "core/ini_file.h"
@@ -17,14 +18,16 @@
 namespace {
 constexpr char kSection[] = "WINDOW";
 
-// The available area of the screen that holds the stored top-left corner,
-// else of the primary screen.
-WindowRect AvailableAreaFor(const WindowRect& stored) {
-  QScreen* screen = QGuiApplication::screenAt({stored.left, stored.top});
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return stored;  // no screen to fit into
-  const QRect area = screen->availableGeometry();
-  return {area.x(), area.y(), area.width(), area.height()};
+// The available areas of all screens, and which of them is the primary one.
+std::pair<std::vector<WindowRect>, std::size_t> AvailableAreas() {
+  std::vector<WindowRect> areas;
+  std::size_t primary = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen == QGuiApplication::primaryScreen()) primary = areas.size();
+    const QRect area = screen->availableGeometry();
+    areas.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  return {std::move(areas), primary};
 }
 }  // namespace
 
@@ -42,11 +45,11 @@ void TMainForm::ReadWindowPlacement() {
 }
 
 // Moves and sizes the window to the stored outer rectangle made usable, with
-// the margins between outer edges and paper as they are now.
+// the margins between outer edges and client area as they are now.
 void TMainForm::ApplyPlacement(const WindowRect& stored) {
   LayOutWhileHidden();  // the margins need the bars laid out
-  const FrameMargins margins = ClientMargins();
-  const WindowRect fitted = FitWindowToArea(stored, margins, AvailableAreaFor(stored));
+  const auto [areas, primary] = AvailableAreas();
+  const WindowRect fitted = PlaceWindow(stored, ClientMargins(), areas, primary);
   if (frameGeometry().topLeft() != QPoint(fitted.left, fitted.top)) move(fitted.left, fitted.top);
   const QSize frame = FrameExtra();
   resize(fitted.width - frame.width(), fitted.height - frame.height());

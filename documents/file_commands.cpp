@@ -34,7 +34,10 @@ void TMainForm::FileNew() {
 }
 
 void TMainForm::FileOpen() {
-  SelectMode = false;  // also when the dialog is cancelled
+  // The mode ends here also when the dialog is cancelled or the file cannot
+  // be read: its frames come off first, as when its button ends it.
+  if (SelectMode) TakeSelectionFramesOff();
+  SelectMode = false;
   if (!OpenDialog->Execute()) return;
   // The file is read before anything changes: a file that cannot be read
   // leaves the sheet, the snapshot, the current file and the caption as they

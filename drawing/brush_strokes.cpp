@@ -10,8 +10,7 @@
 
 void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y) {
   TCanvas& canvas = Hanshi->Canvas();
-  if (SelectMode && SelFrameCount > 0) canvas.Draw(0, 0, *UndoBitmap);  // wipe old frames
-  RemoveSelectAllFrame();           // nor does select all's frame go into the snapshot
+  TakeSelectionFramesOff();         // no frame goes into the snapshot
   *UndoBitmap = Hanshi->Picture();  // undo snapshot: shares the pixels until either changes
   canvas.Pen.SetWidth(5);
   StrokeWidth = 0;

@@ -50,6 +50,5 @@ void TMainForm::EditPaste() {
 
 void TMainForm::EditUndo() {
   EndPendingTail();
-  Hanshi->Canvas().Draw(0, 0, *UndoBitmap);
-  ForgetSelectAllFrameWithin(UndoBitmap->Width(), UndoBitmap->Height());
+  DrawSnapshotBack();
 }

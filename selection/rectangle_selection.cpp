@@ -5,71 +5,104 @@
 // - Frames of the drag and release steps are counted in SelFrameCount, and
 //   while the mode is on and the count is above 0 the undo snapshot is the
 //   paper without them: the press that starts a selection takes it, and the
-//   drag step draws it back before every new frame. Two things would break
-//   that and are dealt with when the mode is entered: a count left over from
-//   a mode that New or Open cut short (New whitened those frames away, so the
-//   count drops to 0), and a tail still running, whose movements reach the
-//   drag step with no press before them (the snapshot is taken then).
+//   drag step draws it back before every new frame. Whatever turns the mode
+//   off takes them off first (leaving the mode, Copy, Cut, Open) or replaces
+//   the whole sheet (New), so outside the mode no counted frame is on the
+//   paper. Two things would break the snapshot's part and are dealt with
+//   when the mode is entered: a count left over from a mode that New or Open
+//   cut short (those frames are gone, so the count drops to 0), and a stroke
+//   or tail still running, whose movements reach the drag step with no press
+//   before them (the snapshot is taken then). Where the window has grown
+//   since the snapshot was taken, the snapshot cannot wipe a frame: there
+//   the frame is kept as select all's is.
 // - Select all draws its frame with no snapshot, in the mode or not, so it
-//   keeps what lay under its hatch pixels instead; wiping gives those back
-//   wherever the paper still shows the frame's black. That record belongs to
-//   the sheet it was taken from: whatever draws on the paper takes the frame
-//   off first (a press, ink, Copy, Cut, Paste, leaving the mode), and
-//   whatever replaces the paper under it forgets it (New, Undo within the
-//   snapshot's area, a resize beyond the new edges). So a position already
-//   kept still lies under the frame, and a second select all keeps it.
+//   keeps what lay under its hatch pixels instead (UnderFrames); wiping gives
+//   those back wherever the paper still shows the frame's black. The undo
+//   snapshot never holds that frame: wherever the snapshot is drawn back,
+//   the frame is gone and its record there is forgotten. The record belongs
+//   to the sheet it was taken from: whatever else draws on the paper takes
+//   the frame off first (a press, ink, Copy, Cut, Paste, leaving the mode),
+//   and whatever replaces the paper under it forgets it (New, a resize beyond
+//   the new edges). So a position already kept still lies under the frame,
+//   and a second select all keeps it.
+#include <algorithm>
 #include <map>
 #include <utility>
 
 #include "app/main_form.h"
 
-// Keeps the pixels that a hatched frame along the edges of the paper is
-// about to paint. Positions already kept lie under an earlier such frame.
-void TMainForm::RememberUnderEdgeFrame(const TBitmap& paper) {
-  auto& under = SelectAllUnder;
+// Keeps what lies under the hatch pixels that the frame of `r` is about to
+// paint on `paper`, except inside `skip`. Positions already kept lie under
+// an earlier frame.
+void TMainForm::KeepUnderFrame(const TBitmap& paper, const TRect& r, const TRect& skip) {
+  if (r.IsEmpty()) return;
   const int w = paper.Width(), h = paper.Height();
   auto keep = [&](int x, int y) {
-    if (OnDiagCross(x, y)) under.try_emplace({x, y}, paper.Pixel(x, y));
+    const bool skipped = x >= skip.Left && x < skip.Right && y >= skip.Top && y < skip.Bottom;
+    if (x >= 0 && y >= 0 && x < w && y < h && !skipped && OnDiagCross(x, y))
+      UnderFrames.try_emplace({x, y}, paper.Pixel(x, y));
   };
-  for (int x = 0; x < w; ++x) keep(x, 0), keep(x, h - 1);
-  for (int y = 0; y < h; ++y) keep(0, y), keep(w - 1, y);
+  const int right = r.Right - 1, bottom = r.Bottom - 1;
+  for (int x = std::max(r.Left, 0); x <= std::min(right, w - 1); ++x)
+    keep(x, r.Top), keep(x, bottom);
+  for (int y = std::max(r.Top, 0); y <= std::min(bottom, h - 1); ++y)
+    keep(r.Left, y), keep(right, y);
 }
 
-void TMainForm::RestoreUnderEdgeFrame() {
-  auto& under = SelectAllUnder;
-  if (under.empty()) return;
-  TBitmap& paper = Hanshi->Picture();
-  for (const auto& [at, pixel] : under) {
+// Gives back, in `paper`, the kept pixels wherever it still shows the
+// frames' black.
+void TMainForm::GiveBackUnderFrames(TBitmap& paper) const {
+  for (const auto& [at, pixel] : UnderFrames) {
     const auto [x, y] = at;
     if (x < paper.Width() && y < paper.Height() && paper.Pixel(x, y) == ToPixel(clBlack))
       paper.MutableRow(y)[x] = pixel;
   }
-  under.clear();
+}
+
+void TMainForm::RestoreUnderFrames() {
+  if (UnderFrames.empty()) return;
+  GiveBackUnderFrames(Hanshi->Picture());
+  UnderFrames.clear();
   Hanshi->update();  // written past the canvas: repaint the whole paper
 }
 
+TBitmap TMainForm::PaperWithoutSelectAllFrame() const {
+  TBitmap paper = Hanshi->Picture();  // shares the pixels until one is given back
+  GiveBackUnderFrames(paper);
+  return paper;
+}
+
+void TMainForm::DrawSnapshotBack() {
+  Hanshi->Canvas().Draw(0, 0, *UndoBitmap);
+  ForgetSelectAllFrameWithin(UndoBitmap->Width(), UndoBitmap->Height());
+}
+
+void TMainForm::TakeSelectionFramesOff() {
+  if (SelectMode && SelFrameCount > 0) DrawSnapshotBack();
+  RestoreUnderFrames();  // what the snapshot does not reach
+}
+
 void TMainForm::WipeSelectionFrames() {
-  if (SelectMode && SelFrameCount > 0) Hanshi->Canvas().Draw(0, 0, *UndoBitmap);
-  RestoreUnderEdgeFrame();
+  TakeSelectionFramesOff();
   SelFrameCount = 0;
 }
 
 void TMainForm::RemoveSelectAllFrame() {
-  RestoreUnderEdgeFrame();
+  RestoreUnderFrames();
 }
 
 void TMainForm::ForgetSelectAllFrameWithin(int width, int height) {
-  std::erase_if(SelectAllUnder, [&](const auto& entry) {
+  std::erase_if(UnderFrames, [&](const auto& entry) {
     return entry.first.first < width && entry.first.second < height;
   });
 }
 
 void TMainForm::ForgetSelectAllFrame() {
-  SelectAllUnder.clear();
+  UnderFrames.clear();
 }
 
 void TMainForm::ForgetSelectAllFrameBeyond(int width, int height) {
-  std::erase_if(SelectAllUnder, [&](const auto& entry) {
+  std::erase_if(UnderFrames, [&](const auto& entry) {
     return entry.first.first >= width || entry.first.second >= height;
   });
 }
@@ -94,6 +127,15 @@ void TMainForm::DrawSelectionFrame() {
   canvas.FrameRect({SelLeft, SelTop, SelRight, SelBottom});
 }
 
+// The frame of a selection step. Where the paper has grown beyond the
+// snapshot since it was taken, drawing the snapshot back cannot wipe the
+// frame: what lies under it there is kept as under select all's frame.
+void TMainForm::DrawCountedFrame() {
+  KeepUnderFrame(Hanshi->Picture(), {SelLeft, SelTop, SelRight, SelBottom},
+                 {0, 0, UndoBitmap->Width(), UndoBitmap->Height()});
+  DrawSelectionFrame();
+}
+
 void TMainForm::SpeedButton8Click() {
   if (!SelectMode) {
     SpeedButton8->AllowAllUp = false;
@@ -101,9 +143,9 @@ void TMainForm::SpeedButton8Click() {
     StatusBar1->SetPanelText(2, QStringLiteral("矩形選択"));
     SelectMode = true;
     Hanshi->SetCursorNumber(TScreenCursors::crDefault);
-    SelFrameCount = 0;  // frames counted before a New or Open are gone
-    if (StrokeState != ssIdle)
-      *UndoBitmap = Hanshi->Picture();  // a tail: drag steps without a press
+    SelFrameCount = 0;          // frames counted before a New or Open are gone
+    if (StrokeState != ssIdle)  // drag steps without a press: the snapshot is taken now
+      *UndoBitmap = PaperWithoutSelectAllFrame();
   } else {
     WipeSelectionFrames();
     SelectionReset();
@@ -111,11 +153,12 @@ void TMainForm::SpeedButton8Click() {
 }
 
 void TMainForm::SelectionDragStep(int X, int Y) {
-  TCanvas& canvas = Hanshi->Canvas();
-  canvas.Draw(0, 0, *UndoBitmap);  // wipes the previous frame
+  DrawSnapshotBack();    // wipes the previous frame
+  RestoreUnderFrames();  // and what of it lies beyond the snapshot
   NormaliseSelection(X, Y);
   ++SelFrameCount;
-  DrawSelectionFrame();
+  DrawCountedFrame();
+  TCanvas& canvas = Hanshi->Canvas();
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;
 }
@@ -123,7 +166,7 @@ void TMainForm::SelectionDragStep(int X, int Y) {
 void TMainForm::SelectionReleaseStep(int X, int Y) {
   NormaliseSelection(X, Y);
   ++SelFrameCount;
-  DrawSelectionFrame();
+  DrawCountedFrame();
   Hanshi->Canvas().Brush.Color = clWhite;
 }
 
@@ -140,6 +183,6 @@ void TMainForm::SelectionReset() {
 void TMainForm::N6Click() {
   const TBitmap& paper = Hanshi->Picture();
   SelLeft = 0, SelTop = 0, SelRight = paper.Width(), SelBottom = paper.Height();
-  RememberUnderEdgeFrame(paper);
+  KeepUnderFrame(paper, {SelLeft, SelTop, SelRight, SelBottom}, {});
   DrawSelectionFrame();
 }

@@ -64,18 +64,18 @@ width=768
 height=500
 colour=red"
 
-# Values that are not numbers give their key's default; a window partly left
-# of the screen is moved onto it, and the exit writes where it really was.
+# Values that are not numbers give their key's default; a window 20 pixels
+# beyond the screen's left edge opens there, and the exit writes it back.
 run_case "bad values and a negative left" \
   "[WINDOW]
 TOP=abc
 LEFT=-20
 WIDTH=0x
 HEIGHT=2147483648
-" "0 30 588 464" menu \
+" "-20 30 588 464" menu \
   "[WINDOW]
 TOP=30
-LEFT=0
+LEFT=-20
 WIDTH=588
 HEIGHT=464"
 
@@ -93,9 +93,8 @@ WIDTH=588
 HEIGHT=480"
 
 # Hostile placements: the window opens usable on the 1280 x 1024 screen (all
-# of it inside, a client area of at least 200 x 150 below a menu bar of at
-# least 10 pixels), with no error box, and the exit writes the placement it
-# really had.
+# of it inside, with the whole tool bar and some paper), with no error box,
+# and the exit writes the placement it really had.
 #   run_usable_case NAME "TOP LEFT WIDTH HEIGHT" [EXPECTED_GEOMETRY]
 run_usable_case() {
   local name=$1 values=$2 expected_geometry=${3:-}
@@ -111,7 +110,9 @@ run_usable_case() {
   fi
   ((x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 1024)) ||
     fail "$name: window at '$x $y $w $h' is not inside the screen"
-  ((w >= 200 && h >= 150 + 10)) || fail "$name: window of $w x $h is too small"
+  # The least window shows the whole tool bar (512 wide) and 120 rows of paper.
+  paper_origin >/dev/null
+  ((w >= 512 && PAPER_H >= 120)) || fail "$name: window of $w x $h with $PAPER_H rows of paper is too small"
   if xdotool search --onlyvisible --name '^TALVEN$' >/dev/null 2>&1; then
     fail "$name: an error box appeared at start: $(cat "$WORK/app.log")"
   fi

@@ -140,6 +140,6 @@ TEST_F(SelectAllFrameTest, RemovalGivesBackThePaperAsIfNoFrameHadBeenDrawn) {
         results[frame] = Paper();
       }
       EXPECT_TRUE(SamePixels(results[0], results[1]));
-      EXPECT_TRUE(form_->SelectAllUnder.empty());
+      EXPECT_TRUE(form_->UnderFrames.empty());
     }
 }

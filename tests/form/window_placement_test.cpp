@@ -46,8 +46,8 @@ TEST_F(WindowPlacementTest, ValuesFromTheSettingsFile) {
     QRect placement;
   };
   const Case cases[] = {
-      // A window partly left of the screen is moved onto it.
-      {"[WINDOW]\nTOP=+15\nLEFT=-20\nWIDTH=0x300\nHEIGHT=$200\n", {0, 15, 768, 512}},
+      // 20 pixels beyond the screen's left edge, as stored.
+      {"[WINDOW]\nTOP=+15\nLEFT=-20\nWIDTH=0x300\nHEIGHT=$200\n", {-20, 15, 768, 512}},
       {"[window]\ntop=40\nleft=50\nwidth=600\nheight=480\n", {50, 40, 600, 480}},
       {"[WINDOW]\nTOP=abc\nLEFT=464px\nWIDTH=0x\nHEIGHT=2147483648\n", {30, 30, 588, 464}},
       {"[WINDOW]\nTOP=\nLEFT=-0x10\n", {30, 30, 588, 464}},
@@ -63,8 +63,8 @@ TEST_F(WindowPlacementTest, ValuesFromTheSettingsFile) {
 }
 
 // Whatever the file holds, the window opens inside the screen's available
-// area with a paper of at least 200 x 150, with no error, and the exit writes
-// the placement the window really had.
+// area with at least the least client area, with no error, and the exit
+// writes the placement the window really had.
 TEST_F(WindowPlacementTest, HostileValuesGiveAUsableWindow) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   // TOP, LEFT, WIDTH, HEIGHT as the file holds them.
@@ -89,8 +89,8 @@ TEST_F(WindowPlacementTest, HostileValuesGiveAUsableWindow) {
     const QRect placed = Placement();
     EXPECT_TRUE(area.contains(placed))
         << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
-    EXPECT_GE(form_->ClientWidth(), 200);
-    EXPECT_GE(form_->ClientHeight(), 150);
+    EXPECT_GE(form_->ClientWidth(), kMinClientWidth);
+    EXPECT_GE(form_->ClientHeight(), kMinClientHeight);
     EXPECT_EQ(form_->Hanshi->Picture().Width(), form_->ClientWidth());
     EXPECT_EQ(form_->Hanshi->Picture().Height(), form_->ClientHeight());
     Restart();
@@ -103,6 +103,22 @@ TEST_F(WindowPlacementTest, HostileValuesGiveAUsableWindow) {
     EXPECT_EQ(Placement(), placed);  // and the next start keeps it
     EXPECT_TRUE(errors_.isEmpty());
   }
+}
+
+// The least window shows every control of the tool bar whole, and paper.
+TEST_F(WindowPlacementTest, LeastWindowShowsTheWholeToolBarAndPaper) {
+  StartWith("[WINDOW]\nWIDTH=0\nHEIGHT=0\n");
+  ASSERT_EQ(form_->ClientWidth(), kMinClientWidth);
+  ASSERT_GE(form_->ClientHeight(), kMinClientHeight);
+  for (const QWidget* control :
+       form_->SpeedBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control->isHidden()) continue;
+    SCOPED_TRACE(control->objectName().toStdString() + " " + control->metaObject()->className());
+    EXPECT_LE(control->geometry().right(), form_->SpeedBar->width() - 1);
+  }
+  EXPECT_LE(form_->CheckBox1->geometry().right(), kMinClientWidth - 1);
+  EXPECT_GE(form_->Hanshi->height(), 120);
+  EXPECT_EQ(form_->StatusBar1->geometry().bottom(), form_->ClientHeight() - 1);
 }
 
 TEST_F(WindowPlacementTest, OtherSectionsSurviveTheWrite) {
