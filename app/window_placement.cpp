@@ -1,5 +1,6 @@
-// The main window's position and size, kept in the settings file beside the
-// program file from one run to the next.
+// The main window's position and size, kept in the settings file (beside the
+// program file, or in the user's configuration folder where that cannot be
+// written) from one run to the next.
 //
 // Whatever the file holds, the window opens usable (core/window_fit.h): the
 // stored rectangle is placed among the screens' available areas before the
