@@ -12,6 +12,7 @@ PACKAGES=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   fonts-ipafont-gothic imagemagick python3 libx11-6 libxfixes3 libxtst6
   qt6-translations-l10n
+  qt6-svg-dev qt6-tools-dev qt6-l10n-tools file
 )
 
 missing=()

@@ -1,7 +1,9 @@
 // The pictures compiled into the program.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 #include "core/bmp_format.h"
@@ -112,6 +114,62 @@ TEST(ProgramResources, AboutPictureIsAn8BitBmpOf163x92) {
     }
   EXPECT_LT(darkest, 40);
   EXPECT_GT(lightest, 220);
+}
+
+// On a screen of device pixel ratio 2 the cursor is the same picture with
+// every pixel doubled, 64 x 64 device pixels, and its hot spot still at the
+// tip in device-independent pixels: device pixels (22..23, 62..63).
+TEST(ProgramResources, BrushCursorAtRatio2IsTheDoubledPictureWithTheTipAsHotSpot) {
+  const auto single = BrushCursor(1);
+  const auto doubled = BrushCursor(2);
+  ASSERT_TRUE(single && doubled);
+  EXPECT_EQ(doubled->hotSpot(), QPoint(11, 31));
+  const QPixmap pixmap = doubled->pixmap();
+  EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
+  EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(32, 32));
+  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(image.size(), QSize(64, 64));
+  const QImage original = single->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  int differing = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) differing += image.pixel(x, y) != original.pixel(x / 2, y / 2);
+  EXPECT_EQ(differing, 0);
+  for (int y : {62, 63}) {
+    EXPECT_EQ(image.pixel(22, y), qRgb(0, 0, 0));
+    EXPECT_EQ(qAlpha(image.pixel(21, y)), 0) << "left of the tip, row " << y;
+  }
+}
+
+// The application's icon, which every window shows, holds the brush at each
+// of the icon theme's sizes; 32 x 32 is MAINICON itself.
+TEST(ProgramResources, ApplicationIconHasTheBrushAtEveryThemeSize) {
+  QList<QSize> expected;
+  for (int size : kMainIconSizes) expected << QSize(size, size);
+  for (const QIcon& icon : {MainIcon(), QApplication::windowIcon()}) {
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, expected);
+  }
+  EXPECT_EQ(MainIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+            MainIconImage().convertToFormat(QImage::Format_ARGB32));
+  // Each rendering: transparent corners, the handle's dark outline a quarter
+  // of the way down, nothing left or right of the handle.
+  for (int size : kMainIconSizes) {
+    const QImage image =
+        MainIcon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(size, size));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+    EXPECT_EQ(qAlpha(image.pixel(size - 1, size - 1)), 0) << size;
+    const int y = size / 4;
+    int darkest = 255;
+    for (int x = size * 12 / 32; x < size * 20 / 32; ++x)
+      if (qAlpha(image.pixel(x, y)) == 255) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    // Below 32 pixels the one-pixel outline of the design is thinner than a
+    // pixel and blends with the silver handle.
+    EXPECT_LT(darkest, size >= 32 ? 64 : 180) << size;
+    EXPECT_EQ(qAlpha(image.pixel(size / 8, y)), 0) << size;
+    EXPECT_EQ(qAlpha(image.pixel(size * 7 / 8, y)), 0) << size;
+  }
 }
 
 }  // namespace
