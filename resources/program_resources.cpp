@@ -111,7 +111,7 @@ QIcon MainIcon() {
   return icon;
 }
 
-std::optional<QCursor> BrushCursor(int scale) {
+std::optional<QCursor> BrushCursor(int scale, bool hotSpotInDevicePixels) {
   const QByteArray xpm = ReadResource("images/brush_cursor.xpm");
   const QImage image = QImage::fromData(xpm, "XPM");
   const auto hotSpot = XpmHotSpot(xpm);
@@ -122,12 +122,14 @@ std::optional<QCursor> BrushCursor(int scale) {
   QPixmap pixmap = QPixmap::fromImage(
       image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   pixmap.setDevicePixelRatio(scale);
-  return QCursor(pixmap, hotSpot->x(), hotSpot->y());
+  const QPoint spot = hotSpotInDevicePixels ? *hotSpot * scale : *hotSpot;
+  return QCursor(pixmap, spot.x(), spot.y());
 }
 
 std::optional<QCursor> BrushCursor() {
   const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-  return BrushCursor(std::max(1, int(std::lround(ratio))));
+  return BrushCursor(std::max(1, int(std::lround(ratio))),
+                     QGuiApplication::platformName() == QLatin1String("xcb"));
 }
 
 QString QtTranslationAdditions() {

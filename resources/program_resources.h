@@ -24,9 +24,13 @@ inline constexpr int kMainIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 // stored in the picture, or nothing when the resource cannot be loaded. On a
 // screen of device pixel ratio 2 (or more) the picture is drawn that many
 // device pixels per pixel, so the cursor keeps its size beside everything
-// else; the hot spot stays at the tip, (11, 31) in device-independent pixels.
-std::optional<QCursor> BrushCursor(int scale);
-// The cursor for the application's device pixel ratio, rounded.
+// else, and the hot spot stays at the tip: (11, 31) in device-independent
+// pixels, or scaled to the picture's device pixels with
+// `hotSpotInDevicePixels`, which Qt's X11 plugin needs (it hands the hot
+// spot to the X server as it is, beside the picture's device pixels).
+std::optional<QCursor> BrushCursor(int scale, bool hotSpotInDevicePixels);
+// The cursor for the application's device pixel ratio (rounded) and
+// platform.
 std::optional<QCursor> BrushCursor();
 
 // The compiled translation with the Japanese texts of Qt's dialogs that Qt's

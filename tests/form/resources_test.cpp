@@ -39,7 +39,7 @@ TEST(ProgramResources, MainIconIs32x32InTheStandardColours) {
 }
 
 TEST(ProgramResources, BrushCursorHasItsTipAtTheHotSpot) {
-  const auto cursor = BrushCursor();
+  const auto cursor = BrushCursor(1, false);
   ASSERT_TRUE(cursor.has_value());
   EXPECT_EQ(cursor->hotSpot(), QPoint(11, 31));
   const QImage image = cursor->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -117,27 +117,32 @@ TEST(ProgramResources, AboutPictureIsAn8BitBmpOf163x92) {
 }
 
 // On a screen of device pixel ratio 2 the cursor is the same picture with
-// every pixel doubled, 64 x 64 device pixels, and its hot spot still at the
-// tip in device-independent pixels: device pixels (22..23, 62..63).
+// every pixel doubled, 64 x 64 device pixels, with the hot spot at the tip:
+// (11, 31) in device-independent pixels, or device pixel (22, 62) for the
+// X11 plugin, which takes it in the picture's own pixels.
 TEST(ProgramResources, BrushCursorAtRatio2IsTheDoubledPictureWithTheTipAsHotSpot) {
-  const auto single = BrushCursor(1);
-  const auto doubled = BrushCursor(2);
-  ASSERT_TRUE(single && doubled);
-  EXPECT_EQ(doubled->hotSpot(), QPoint(11, 31));
-  const QPixmap pixmap = doubled->pixmap();
-  EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
-  EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(32, 32));
-  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(image.size(), QSize(64, 64));
+  const auto single = BrushCursor(1, false);
+  ASSERT_TRUE(single);
   const QImage original = single->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-  int differing = 0;
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) differing += image.pixel(x, y) != original.pixel(x / 2, y / 2);
-  EXPECT_EQ(differing, 0);
-  for (int y : {62, 63}) {
-    EXPECT_EQ(image.pixel(22, y), qRgb(0, 0, 0));
-    EXPECT_EQ(qAlpha(image.pixel(21, y)), 0) << "left of the tip, row " << y;
+  for (bool devicePixels : {false, true}) {
+    const auto doubled = BrushCursor(2, devicePixels);
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->hotSpot(), devicePixels ? QPoint(22, 62) : QPoint(11, 31));
+    const QPixmap pixmap = doubled->pixmap();
+    EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
+    EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(32, 32));
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) differing += image.pixel(x, y) != original.pixel(x / 2, y / 2);
+    EXPECT_EQ(differing, 0);
+    for (int y : {62, 63}) {
+      EXPECT_EQ(image.pixel(22, y), qRgb(0, 0, 0));
+      EXPECT_EQ(qAlpha(image.pixel(21, y)), 0) << "left of the tip, row " << y;
+    }
   }
+  EXPECT_EQ(BrushCursor(1, true)->hotSpot(), QPoint(11, 31));
 }
 
 // The application's icon, which every window shows, holds the brush at each
