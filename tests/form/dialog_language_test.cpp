@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -44,7 +45,7 @@ const QStringList kOutsideNames = {"printers", "type", "location", "sidebar"};
 
 // The texts a user can read in `top` and its children: window title, labels,
 // buttons, group titles, tabs, list entries, tool tips, table cells and
-// headers. With `hiddenToo`, also of the widgets not shown at the moment
+// headers, context menu commands. With `hiddenToo`, also of the widgets not shown at the moment
 // (the print dialog's collapsed options). Shortcut marks are removed.
 QStringList ReadableTexts(QWidget& top, bool hiddenToo) {
   QStringList texts{top.windowTitle()};
@@ -71,6 +72,8 @@ QStringList ReadableTexts(QWidget& top, bool hiddenToo) {
       }
     }
   }
+  // Menu commands (the file list's context menu).
+  for (const QAction* action : top.findChildren<QAction*>()) texts << action->text();
   QStringList readable;
   for (QString text : texts) {
     text.remove('&');
