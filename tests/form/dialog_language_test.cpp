@@ -45,8 +45,9 @@ const QStringList kOutsideNames = {"printers", "type", "location", "sidebar"};
 
 // The texts a user can read in `top` and its children: window title, labels,
 // buttons, group titles, tabs, list entries, tool tips, table cells and
-// headers, context menu commands. With `hiddenToo`, also of the widgets not shown at the moment
-// (the print dialog's collapsed options). Shortcut marks are removed.
+// headers, context menu commands. With `hiddenToo`, also of the widgets not
+// shown at the moment (the print dialog's collapsed options). Shortcut marks
+// are removed.
 QStringList ReadableTexts(QWidget& top, bool hiddenToo) {
   QStringList texts{top.windowTitle()};
   QList<QWidget*> widgets = top.findChildren<QWidget*>();
