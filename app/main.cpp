@@ -13,7 +13,10 @@ int main(int argc, char** argv) {
   // with shared memory Qt waits for a server round trip before every paint
   // that overlaps the previous update, which each stroke segment does.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  // X11 under a Wayland desktop, and Qt's Japanese system locale.
+  TApplicationEnvironment environment(argc, argv);
   QApplication app(argc, argv);
+  environment.ApplicationBuilt();
   SetUpApplication();
   TMainForm* form = CreateProgramWindows();
   form->show();

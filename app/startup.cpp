@@ -2,14 +2,84 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/about_box.h"
 #include "app/application.h"
 #include "app/dialogs.h"
 #include "app/main_form.h"
+#include "resources/program_resources.h"
 
 TAboutBox* AboutBox = nullptr;
+
+namespace {
+
+// Qt builds its system locale from LC_ALL (else LC_TIME, LC_MESSAGES, ...,
+// LANG) once, while the application object is built; the file dialog's
+// dates and sizes use that locale, not the default one.
+constexpr char kQtLocaleVariable[] = "LC_ALL";
+constexpr char kJapaneseLocale[] = "ja_JP.UTF-8";
+
+bool HasPlatformArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+      return true;
+  return false;
+}
+
+QtMessageHandler& QtOwnHandler() {
+  static QtMessageHandler handler = nullptr;
+  return handler;
+}
+
+void DropHarmlessWarnings(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+  if (type == QtWarningMsg && IsHarmlessHeadlessWarning(message)) return;
+  if (QtOwnHandler()) QtOwnHandler()(type, context, message);
+}
+
+}  // namespace
+
+std::optional<QByteArray> ChosenPlatform(const QByteArray& qpaPlatform, bool platformArgument,
+                                         const QByteArray& waylandDisplay,
+                                         const QByteArray& display) {
+  if (!qpaPlatform.isEmpty() || platformArgument) return std::nullopt;
+  if (!waylandDisplay.isEmpty() && !display.isEmpty()) return QByteArray("xcb");
+  return std::nullopt;
+}
+
+TApplicationEnvironment::TApplicationEnvironment(int argc, char** argv) {
+  const auto platform = ChosenPlatform(qgetenv("QT_QPA_PLATFORM"), HasPlatformArgument(argc, argv),
+                                       qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+  if (platform) qputenv("QT_QPA_PLATFORM", *platform);
+  if (qEnvironmentVariableIsSet(kQtLocaleVariable)) userLcAll_ = qgetenv(kQtLocaleVariable);
+  qputenv(kQtLocaleVariable, kJapaneseLocale);
+}
+
+void TApplicationEnvironment::ApplicationBuilt() {
+  if (restored_) return;
+  restored_ = true;
+  (void)QLocale::system();  // Qt has read the locale environment by now
+  if (userLcAll_)
+    qputenv(kQtLocaleVariable, *userLcAll_);
+  else
+    qunsetenv(kQtLocaleVariable);
+  std::setlocale(LC_ALL, "");
+}
+
+bool IsHarmlessHeadlessWarning(const QString& message) {
+  return message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+         message == QLatin1String("This plugin does not support propagateSizeHints()");
+}
+
+void QuietHeadlessQtWarnings() {
+  QtMessageHandler previous = qInstallMessageHandler(DropHarmlessWarnings);
+  if (previous != DropHarmlessWarnings) QtOwnHandler() = previous;
+}
 
 void SetUpApplication() {
   // The X11 platform plugin switches event compression on while the
@@ -18,13 +88,28 @@ void SetUpApplication() {
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   // Japanese for Qt's own texts (file, colour and print dialogs, message
   // box buttons), whatever the user's locale. Without the translation files
-  // they stay English.
-  auto* translator = new QTranslator(qApp);
-  if (translator->load(QStringLiteral("qtbase_ja"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(translator);
-  else
-    delete translator;
+  // they stay English. The program's own file, installed last and so asked
+  // first, has the texts Qt's translation lacks.
+  static bool translatorsInstalled = false;
+  if (!translatorsInstalled) {
+    translatorsInstalled = true;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(translator);
+    else
+      delete translator;
+    auto* missing = new QTranslator(qApp);
+    if (missing->load(QtTranslationAdditions()))
+      QCoreApplication::installTranslator(missing);
+    else
+      delete missing;
+  }
+  // Numbers, dates and units in the Japanese way in every widget.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  // Every window (main window, about box, error box, dialogs) shows the
+  // brush, not Qt's generic icon.
+  QApplication::setWindowIcon(MainIcon());
   ResetCustomColors();
 }
 

@@ -1,7 +1,9 @@
 #include "resources/program_resources.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
+#include <cmath>
 #include <cstdio>
 
 #include "core/bmp_format.h"
@@ -100,15 +102,39 @@ QImage MainIconImage() {
 }
 
 QIcon MainIcon() {
-  return QIcon(QPixmap::fromImage(MainIconImage()));
+  QIcon icon(QPixmap::fromImage(MainIconImage()));
+  for (int size : kMainIconSizes) {
+    if (size == 32) continue;
+    const QString name = QStringLiteral(":/talven/icons/%1x%1/apps/talven.png").arg(size);
+    if (QFile::exists(name)) icon.addFile(name, QSize(size, size));
+  }
+  return icon;
 }
 
-std::optional<QCursor> BrushCursor() {
+std::optional<QCursor> BrushCursor(int scale, bool hotSpotInDevicePixels) {
   const QByteArray xpm = ReadResource("images/brush_cursor.xpm");
   const QImage image = QImage::fromData(xpm, "XPM");
   const auto hotSpot = XpmHotSpot(xpm);
   if (image.isNull() || !hotSpot) return std::nullopt;
-  return QCursor(QPixmap::fromImage(image), hotSpot->x(), hotSpot->y());
+  if (scale <= 1) return QCursor(QPixmap::fromImage(image), hotSpot->x(), hotSpot->y());
+  // Each pixel of the picture becomes scale x scale device pixels: the same
+  // drawing, as sharp as at 1x.
+  QPixmap pixmap = QPixmap::fromImage(
+      image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  pixmap.setDevicePixelRatio(scale);
+  const QPoint spot = hotSpotInDevicePixels ? *hotSpot * scale : *hotSpot;
+  return QCursor(pixmap, spot.x(), spot.y());
+}
+
+std::optional<QCursor> BrushCursor() {
+  const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+  return BrushCursor(std::max(1, int(std::lround(ratio))),
+                     QGuiApplication::platformName() == QLatin1String("xcb"));
+}
+
+QString QtTranslationAdditions() {
+  EnsureResourcesLinked();
+  return QStringLiteral(":/talven/translations/talven_qt_ja.qm");
 }
 
 int ToolGlyphImageCount(int speedButtonNumber) {

@@ -14,12 +14,28 @@
 
 // The program icon "MAINICON": one 32 x 32 image in the 16 standard colours,
 // transparent around the brush.
-QIcon MainIcon();
 QImage MainIconImage();
+// The icon every window shows: MAINICON at 32 x 32 and the same design drawn
+// at the icon theme's other sizes (kMainIconSizes), rendered by the build.
+QIcon MainIcon();
+inline constexpr int kMainIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The brush cursor "TALVCUR", with its hot spot at the brush tip (11, 31) as
-// stored in the picture, or nothing when the resource cannot be loaded.
+// stored in the picture, or nothing when the resource cannot be loaded. On a
+// screen of device pixel ratio 2 (or more) the picture is drawn that many
+// device pixels per pixel, so the cursor keeps its size beside everything
+// else, and the hot spot stays at the tip: (11, 31) in device-independent
+// pixels, or scaled to the picture's device pixels with
+// `hotSpotInDevicePixels`, which Qt's X11 plugin needs (it hands the hot
+// spot to the X server as it is, beside the picture's device pixels).
+std::optional<QCursor> BrushCursor(int scale, bool hotSpotInDevicePixels);
+// The cursor for the application's device pixel ratio (rounded) and
+// platform.
 std::optional<QCursor> BrushCursor();
+
+// The compiled translation with the Japanese texts of Qt's dialogs that Qt's
+// own translation lacks, for QTranslator::load.
+QString QtTranslationAdditions();
 
 // Tool-bar glyph of SpeedButton1..SpeedButton9.
 //

@@ -37,7 +37,10 @@ add_custom_target(regenerate_about_picture
   COMMENT "Drawing resources/about_picture.bmp"
   VERBATIM)
 
-# Desktop integration: menu entry and a 32 x 32 icon made from the XPM.
+# Desktop integration: menu entry and the program icon at the icon theme's
+# sizes: 32 x 32 is MAINICON itself, the others are renderings of the same
+# design's drawing (icons/talven.svg), which is installed as the scalable
+# icon. The renderings are compiled into the program too, for its windows.
 # Exec names the program file as the build names it: the target `talven`,
 # defined after this file, may set an OUTPUT_NAME. So configure at the end.
 function(talven_configure_desktop_entry)
@@ -58,9 +61,46 @@ add_custom_command(
   COMMAND talven_xpm_to_png ${TALVEN_RES_DIR}/images/main_icon.xpm ${TALVEN_RES_OUT}/talven.png
   DEPENDS talven_xpm_to_png ${TALVEN_RES_DIR}/images/main_icon.xpm
   VERBATIM)
-add_custom_target(talven_desktop_icon ALL DEPENDS ${TALVEN_RES_OUT}/talven.png)
+
+find_package(Qt6 REQUIRED COMPONENTS Svg)
+add_executable(talven_render_icon ${TALVEN_RES_DIR}/render_icon.cpp)
+target_link_libraries(talven_render_icon PRIVATE Qt6::Gui Qt6::Svg)
+set(TALVEN_ICON_SIZES 16 22 24 48 64 128 256)
+set(TALVEN_ICON_OUT ${TALVEN_RES_OUT}/icons)
+set(TALVEN_ICON_FILES)
+foreach(size IN LISTS TALVEN_ICON_SIZES)
+  list(APPEND TALVEN_ICON_FILES ${TALVEN_ICON_OUT}/${size}x${size}/apps/talven.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${TALVEN_ICON_FILES}
+  COMMAND talven_render_icon ${TALVEN_RES_DIR}/icons/talven.svg ${TALVEN_ICON_OUT} ${TALVEN_ICON_SIZES}
+  DEPENDS talven_render_icon ${TALVEN_RES_DIR}/icons/talven.svg
+  VERBATIM)
+add_custom_target(talven_desktop_icon ALL DEPENDS ${TALVEN_RES_OUT}/talven.png ${TALVEN_ICON_FILES})
+qt_add_resources(talven_resources talven_icons
+  PREFIX /talven/icons
+  BASE ${TALVEN_ICON_OUT}
+  FILES ${TALVEN_ICON_FILES})
+
+# Japanese texts for Qt's dialogs that Qt's own translation lacks, compiled
+# with Qt's lrelease and carried in the program.
+find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
+qt_add_lrelease(talven_resources
+  TS_FILES ${TALVEN_RES_DIR}/translations/talven_qt_ja.ts
+  NO_GLOBAL_TARGET
+  QM_FILES_OUTPUT_VARIABLE TALVEN_QM_FILES)
+qt_add_resources(talven_resources talven_translations
+  PREFIX /talven/translations
+  BASE ${CMAKE_CURRENT_BINARY_DIR}
+  FILES ${TALVEN_QM_FILES})
 
 include(GNUInstallDirs)
 install(FILES ${TALVEN_RES_OUT}/talven.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TALVEN_RES_OUT}/talven.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+foreach(size IN LISTS TALVEN_ICON_SIZES)
+  install(FILES ${TALVEN_ICON_OUT}/${size}x${size}/apps/talven.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${TALVEN_RES_DIR}/icons/talven.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

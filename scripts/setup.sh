@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-ipafont-gothic imagemagick python3 libx11-6 libxfixes3 libxtst6
   qt6-translations-l10n
   e2fsprogs
+  qt6-svg-dev qt6-tools-dev qt6-l10n-tools file
 )
 
 missing=()

@@ -104,6 +104,9 @@ void RunLine(TMainForm& form, const QString& line) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // stderr carries the script's own lines only, not Qt's remarks on the
+  // headless platform.
+  QuietHeadlessQtWarnings();
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
   SetUpApplication();

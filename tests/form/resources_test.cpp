@@ -1,7 +1,9 @@
 // The pictures compiled into the program.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 #include "core/bmp_format.h"
@@ -37,7 +39,7 @@ TEST(ProgramResources, MainIconIs32x32InTheStandardColours) {
 }
 
 TEST(ProgramResources, BrushCursorHasItsTipAtTheHotSpot) {
-  const auto cursor = BrushCursor();
+  const auto cursor = BrushCursor(1, false);
   ASSERT_TRUE(cursor.has_value());
   EXPECT_EQ(cursor->hotSpot(), QPoint(11, 31));
   const QImage image = cursor->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -112,6 +114,67 @@ TEST(ProgramResources, AboutPictureIsAn8BitBmpOf163x92) {
     }
   EXPECT_LT(darkest, 40);
   EXPECT_GT(lightest, 220);
+}
+
+// On a screen of device pixel ratio 2 the cursor is the same picture with
+// every pixel doubled, 64 x 64 device pixels, with the hot spot at the tip:
+// (11, 31) in device-independent pixels, or device pixel (22, 62) for the
+// X11 plugin, which takes it in the picture's own pixels.
+TEST(ProgramResources, BrushCursorAtRatio2IsTheDoubledPictureWithTheTipAsHotSpot) {
+  const auto single = BrushCursor(1, false);
+  ASSERT_TRUE(single);
+  const QImage original = single->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  for (bool devicePixels : {false, true}) {
+    const auto doubled = BrushCursor(2, devicePixels);
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->hotSpot(), devicePixels ? QPoint(22, 62) : QPoint(11, 31));
+    const QPixmap pixmap = doubled->pixmap();
+    EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
+    EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(32, 32));
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) differing += image.pixel(x, y) != original.pixel(x / 2, y / 2);
+    EXPECT_EQ(differing, 0);
+    for (int y : {62, 63}) {
+      EXPECT_EQ(image.pixel(22, y), qRgb(0, 0, 0));
+      EXPECT_EQ(qAlpha(image.pixel(21, y)), 0) << "left of the tip, row " << y;
+    }
+  }
+  EXPECT_EQ(BrushCursor(1, true)->hotSpot(), QPoint(11, 31));
+}
+
+// The application's icon, which every window shows, holds the brush at each
+// of the icon theme's sizes; 32 x 32 is MAINICON itself.
+TEST(ProgramResources, ApplicationIconHasTheBrushAtEveryThemeSize) {
+  QList<QSize> expected;
+  for (int size : kMainIconSizes) expected << QSize(size, size);
+  for (const QIcon& icon : {MainIcon(), QApplication::windowIcon()}) {
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, expected);
+  }
+  EXPECT_EQ(MainIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+            MainIconImage().convertToFormat(QImage::Format_ARGB32));
+  // Each rendering: transparent corners, the handle's dark outline a quarter
+  // of the way down, nothing left or right of the handle.
+  for (int size : kMainIconSizes) {
+    const QImage image =
+        MainIcon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(size, size));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+    EXPECT_EQ(qAlpha(image.pixel(size - 1, size - 1)), 0) << size;
+    const int y = size / 4;
+    int darkest = 255;
+    for (int x = size * 12 / 32; x < size * 20 / 32; ++x)
+      if (qAlpha(image.pixel(x, y)) == 255) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    // Below 32 pixels the one-pixel outline of the design is thinner than a
+    // pixel and blends with the silver handle.
+    EXPECT_LT(darkest, size >= 32 ? 64 : 180) << size;
+    EXPECT_EQ(qAlpha(image.pixel(size / 8, y)), 0) << size;
+    EXPECT_EQ(qAlpha(image.pixel(size * 7 / 8, y)), 0) << size;
+  }
 }
 
 }  // namespace
