@@ -27,7 +27,10 @@ TBrushGap TBrushClock::Event(std::optional<std::int64_t> timeMs, bool movement) 
   TBrushGap gap;
   if (started_) {
     gap.Raw = std::max<std::int64_t>(now - now_, 0);
-    gap.Counted = static_cast<int>(std::min<std::int64_t>(gap.Raw, ReportInterval()));
+    // The interval is 8 ms or more: a gap up to 8 ms counts whole, without
+    // looking at the history.
+    gap.Counted = static_cast<int>(
+        gap.Raw <= kBrushTickMs ? gap.Raw : std::min<std::int64_t>(gap.Raw, ReportInterval()));
     if (movement && last_was_movement_) {
       gaps_[gap_next_] = static_cast<int>(std::min<std::int64_t>(gap.Raw, 1000));
       gap_next_ = (gap_next_ + 1) % kIntervalSamples;
@@ -68,13 +71,13 @@ int TBrushClock::Ticks(const TBrushGap& gap) {
 // falls within the tick. A stroke younger than one tick counts as one tick.
 double TBrushClock::PathPerTick(double length, const TBrushGap& gap) {
   path_[path_next_] = {length, gap.Counted};
-  path_next_ = (path_next_ + 1) % kPathSegments;
+  path_next_ = (path_next_ + 1) & (kPathSegments - 1);
   path_count_ = std::min(path_count_ + 1, kPathSegments);
 
   double path = 0;
   int need = kBrushTickMs;
   for (int i = 1; i <= path_count_ && need > 0; ++i) {
-    const Segment& s = path_[(path_next_ - i + kPathSegments) % kPathSegments];
+    const Segment& s = path_[(path_next_ - i) & (kPathSegments - 1)];
     if (s.ms <= need) {
       path += s.length;
       need -= s.ms;

@@ -73,7 +73,7 @@ class TBrushClock {
     int ms;
   };
   static constexpr int kIntervalSamples = 7;
-  static constexpr int kPathSegments = 64;
+  static constexpr int kPathSegments = 64;  // a power of two: the ring wraps by a mask
 
   std::int64_t now_ = 0;
   bool started_ = false;

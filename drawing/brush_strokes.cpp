@@ -35,17 +35,17 @@ void TMainForm::HanshiMouseMove(int X, int Y, TPointerInfo Pointer) {
     ClearSelectionRect();    // ink drops any selection
     RemoveSelectAllFrame();  // a tail after select all: the frame comes off first
     if (StrokeState == ssStroke) StrokePressure = Pointer.Pressure;  // a tail keeps the last one
-    const double length = PointerDistance(LastX, LastY, X, Y);
+    // The path the pointer covered in the last 8 ms: for events 8 ms apart,
+    // this segment's length.
+    const double d = BrushClock.PathPerTick(PointerDistance(LastX, LastY, X, Y), gap);
     TCanvas& canvas = Hanshi->Canvas();
     canvas.MoveTo(LastX, LastY);
     canvas.Pen.Color = InkColor;
     if (StrokeState == ssStroke && StrokeWidth < BrushSize) {  // ramp: a step per tick
       canvas.Pen.SetWidth(PressedWidth(StrokeWidth, StrokePressure));
-      BrushClock.PathPerTick(length, gap);
       for (int ticks = BrushClock.Ticks(gap); ticks > 0 && StrokeWidth < BrushSize; --ticks)
         StrokeWidth += BrushSize / 10;
     } else if (StrokeState == ssStroke) {  // speed; a negative width keeps the last one
-      const double d = BrushClock.PathPerTick(length, gap);
       canvas.Pen.SetWidth(PressedWidth(SpeedWidth(d, BrushSize), StrokePressure));
     } else {  // tail: a pixel thinner per tick
       canvas.Pen.SetWidth(PressedWidth(StrokeWidth, StrokePressure));
