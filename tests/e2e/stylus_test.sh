@@ -59,21 +59,22 @@ read -r win_x win_y _ _ < <(window_geometry)
 # "ハネ・ハライ" (the check box at 416, 8 on the tool bar), for the tail.
 click $((win_x + 424)) $((win_y + MENU_HEIGHT + 16))
 
-# One stroke: down, 50 moves of 4 px to the right 8 ms apart, up, then the
-# pen lifted moves on for the tail and rests. Paper coordinates.
+# One stroke: down, 50 moves of 4 px to the right 5 ms apart (a pen's 200
+# reports a second), up, then the pen, lifted, moves on for the tail and
+# rests. Paper coordinates.
 stroke_x=100 stroke_len=200
 write_stroke() { # FILE Y PRESSURE
-  local file=$1 y=$2 p=$3 x=$stroke_x i
+  local file=$1 y=$2 p=$3 x=$stroke_x gap=5 i
   {
     echo "move $((PAPER_X + x)) $((PAPER_Y + y)) 0 100"
-    echo "down $((PAPER_X + x)) $((PAPER_Y + y)) $p 8"
+    echo "down $((PAPER_X + x)) $((PAPER_Y + y)) $p $gap"
     for i in $(seq $((stroke_len / 4))); do
-      echo "move $((PAPER_X + x + 4 * i)) $((PAPER_Y + y + i % 2)) $p 8"
+      echo "move $((PAPER_X + x + 4 * i)) $((PAPER_Y + y + i % 2)) $p $gap"
     done
     x=$((x + stroke_len))
-    echo "up $((PAPER_X + x)) $((PAPER_Y + y)) $p 8"
+    echo "up $((PAPER_X + x)) $((PAPER_Y + y)) $p $gap"
     for i in $(seq 6); do
-      echo "move $((PAPER_X + x + 4 * i)) $((PAPER_Y + y + 3 * i)) 0 8"
+      echo "move $((PAPER_X + x + 4 * i)) $((PAPER_Y + y + 3 * i)) 0 $gap"
     done
   } >"$file"
 }

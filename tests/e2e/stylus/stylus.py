@@ -55,6 +55,7 @@ def message(kind, body):
 class Stylus:
     def __init__(self, path, width, height):
         self.width, self.height = width, height
+        self.sent_at = time.monotonic()
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         deadline = time.monotonic() + 10
         while True:
@@ -99,8 +100,14 @@ class Stylus:
         x, y, pressure = int(words[1]), int(words[2]), float(words[3])
         if not 0 <= pressure <= 1 or not (0 <= x < self.width and 0 <= y < self.height):
             raise ValueError("position off the screen or pressure outside 0..1")
-        if len(words) == 5:
-            time.sleep(int(words[4]) / 1000)
+        # Timed from when the previous event was due, not from now, so that
+        # the gaps do not grow by the time each send takes; a late event
+        # starts the clock afresh.
+        due = self.sent_at + (int(words[4]) / 1000 if len(words) == 5 else 0)
+        now = time.monotonic()
+        if due > now:
+            time.sleep(due - now)
+        self.sent_at = max(due, now)
         values = valuator_data(self.axes(x, y, pressure))
         if words[0] == "move":
             self.sock.sendall(message(EVENT_MOTION, struct.pack("=I4x", 1) + values))
