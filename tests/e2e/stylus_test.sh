@@ -90,10 +90,13 @@ stylus_command move 1270 1015 0 # off the window, so no cursor is on the paper
 wait_still
 
 [ -s "$TALVEN_RECORD" ] || fail "the program wrote no record to TALVEN_RECORD"
-grep -Eq '^down .* p=0\.[0-9]+' "$TALVEN_RECORD" ||
-  fail "the record holds no pen-down with a pressure below 1: $(head -n 20 "$TALVEN_RECORD")"
-grep -Eq '^move .*@[0-9]+' "$TALVEN_RECORD" ||
-  fail "the record holds no timed moves: $(head -n 20 "$TALVEN_RECORD")"
+# Two presses, the first at full pressure (no "p="), the second at 0.2 (to
+# the precision the program keeps), both with their times.
+downs=$(grep '^down ' "$TALVEN_RECORD" | tr '\n' ';' || true)
+awk '/^down / { n++; p = 1; for (i = 4; i <= NF; i++) if ($i ~ /^p=/) p = substr($i, 3) + 0
+                 if ($4 !~ /^@[0-9]+$/ || (n == 1 && p != 1) || (n == 2 && (p < 0.19 || p > 0.21))) bad = 1 }
+     END { exit !(n == 2 && !bad) }' "$TALVEN_RECORD" ||
+  fail "the record's presses are not the pen's (full, then 0.2, each timed): $downs"
 
 # The record as it stands, saved at its end by the replay tool.
 replay_script=$WORK/replay-script.txt replay=$WORK/replay.bmp
