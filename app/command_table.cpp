@@ -97,8 +97,12 @@ void TMainForm::BindCommands() {
   new TMenuShortcutsFirst(ComboBox1, itemsWithShortcuts);
   new TMenuShortcutsFirst(ComboBox2, itemsWithShortcuts);
 
-  Hanshi->OnMouseDown = [this](TMouseButton b, int x, int y) { HanshiMouseDown(b, x, y); };
-  Hanshi->OnMouseMove = [this](int x, int y) { HanshiMouseMove(x, y); };
-  Hanshi->OnMouseUp = [this](TMouseButton b, int x, int y) { HanshiMouseUp(b, x, y); };
+  Hanshi->OnMouseDown = [this](TMouseButton b, int x, int y, TPointerInfo p) {
+    HanshiMouseDown(b, x, y, p);
+  };
+  Hanshi->OnMouseMove = [this](int x, int y, TPointerInfo p) { HanshiMouseMove(x, y, p); };
+  Hanshi->OnMouseUp = [this](TMouseButton b, int x, int y, TPointerInfo p) {
+    HanshiMouseUp(b, x, y, p);
+  };
   Hanshi->OnMouseLeave = [this] { HanshiMouseLeave(); };
 }

@@ -4,10 +4,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSizeGrip>
+#include <QTabletEvent>
 #include <cmath>
 #include <map>
 
 #include "app/application.h"
+#include "app/event_record.h"
 
 // --- TSpeedButton -----------------------------------------------------------
 
@@ -124,6 +126,7 @@ QCursor TScreenCursors::Get(int number) {
 
 THanshi::THanshi(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
+  setTabletTracking(true);                // a pen hovering after a stroke draws its tail
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted each time
   setFocusPolicy(Qt::NoFocus);
 }
@@ -178,8 +181,8 @@ void THanshi::paintEvent(QPaintEvent* event) {
 }
 
 namespace {
-TMouseButton ButtonOf(const QMouseEvent* e) {
-  switch (e->button()) {
+TMouseButton ButtonOf(Qt::MouseButton button) {
+  switch (button) {
     case Qt::RightButton:
       return mbRight;
     case Qt::MiddleButton:
@@ -200,13 +203,36 @@ void THanshi::Dispatch(const std::function<void()>& handler) {
   RepaintChanged();
 }
 
-void THanshi::mousePressEvent(QMouseEvent* e) {
-  const TMouseButton button = ButtonOf(e);
+void THanshi::Press(QSinglePointEvent* e, TMouseButton button, int pressure) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
-  if (OnMouseDown) Dispatch([&] { OnMouseDown(button, x, y); });
-  // A press shares the paper's pixels with the undo snapshot; the first
-  // segment would pay for the paper's own copy. Make it while the pointer is
-  // still, so that the segment reaches the screen without that wait.
+  const TPointerInfo info{event_time_(e->timestamp()), pressure};
+  RecordPointerEvent("down", x, y, info);
+  if (OnMouseDown) Dispatch([&] { OnMouseDown(button, x, y, info); });
+}
+
+void THanshi::Move(QSinglePointEvent* e, int pressure) {
+  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  const TPointerInfo info{event_time_(e->timestamp()), pressure};
+  RecordPointerEvent("move", x, y, info);
+  if (OnMouseMove) Dispatch([&] { OnMouseMove(x, y, info); });
+}
+
+void THanshi::Release(QSinglePointEvent* e, TMouseButton button, int pressure) {
+  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  const TPointerInfo info{event_time_(e->timestamp()), pressure};
+  RecordPointerEvent("up", x, y, info);
+  if (OnMouseUp) Dispatch([&] { OnMouseUp(button, x, y, info); });
+}
+
+void THanshi::mousePressEvent(QMouseEvent* e) {
+  Press(e, ButtonOf(e->button()), kPressureOne);
+  CopyPaperSoon();
+}
+
+// A press shares the paper's pixels with the undo snapshot; the first
+// segment would pay for the paper's own copy. Make it while the pointer is
+// still, so that the segment reaches the screen without that wait.
+void THanshi::CopyPaperSoon() {
   QTimer::singleShot(0, this, [this] {
     if (picture_) picture_->MutablePixels();
   });
@@ -217,18 +243,37 @@ void THanshi::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void THanshi::mouseMoveEvent(QMouseEvent* e) {
-  const int x = Coord(e->position().x()), y = Coord(e->position().y());
-  if (OnMouseMove) Dispatch([&] { OnMouseMove(x, y); });
+  Move(e, kPressureOne);
 }
 
 void THanshi::mouseReleaseEvent(QMouseEvent* e) {
-  const TMouseButton button = ButtonOf(e);
-  const int x = Coord(e->position().x()), y = Coord(e->position().y());
-  if (OnMouseUp) Dispatch([&] { OnMouseUp(button, x, y); });
+  Release(e, ButtonOf(e->button()), kPressureOne);
+}
+
+// A pen is a pointer with pressure. Its events are taken here, so that Qt
+// does not also make mouse events of them (each sample would come twice).
+void THanshi::tabletEvent(QTabletEvent* e) {
+  const int pressure = PressureSteps(e->pressure());
+  switch (e->type()) {
+    case QEvent::TabletPress:
+      Press(e, ButtonOf(e->button()), pressure);
+      CopyPaperSoon();
+      break;
+    case QEvent::TabletMove:
+      Move(e, pressure);
+      break;
+    case QEvent::TabletRelease:
+      Release(e, ButtonOf(e->button()), pressure);
+      break;
+    default:
+      return;
+  }
+  e->accept();
 }
 
 // While a button is held the paper keeps the pointer, and the leave comes only
 // after the release.
 void THanshi::leaveEvent(QEvent*) {
+  RecordLine(QStringLiteral("leave"));
   if (OnMouseLeave) Dispatch([&] { OnMouseLeave(); });
 }

@@ -13,7 +13,11 @@
 #include <memory>
 #include <optional>
 
+#include "core/brush_clock.h"
 #include "core/canvas.h"
+
+class QSinglePointEvent;
+class QTabletEvent;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -88,14 +92,16 @@ class TScreenCursors {
 // control's current size by the first use of the canvas. It tracks the mouse
 // with no button held, reports pointer events in its own (= paper)
 // coordinates, also while a drag leaves it, and after each pointer handler
-// puts what the handler changed on the screen before the next event.
+// puts what the handler changed on the screen before the next event. A pen
+// tablet's press, movements and release are pointer events with the pen's
+// pressure; every pointer event carries its time on one steady clock.
 class THanshi : public QWidget {
  public:
   explicit THanshi(QWidget* parent);
 
-  std::function<void(TMouseButton, int, int)> OnMouseDown;
-  std::function<void(int, int)> OnMouseMove;
-  std::function<void(TMouseButton, int, int)> OnMouseUp;
+  std::function<void(TMouseButton, int, int, TPointerInfo)> OnMouseDown;
+  std::function<void(int, int, TPointerInfo)> OnMouseMove;
+  std::function<void(TMouseButton, int, int, TPointerInfo)> OnMouseUp;
   std::function<void()> OnMouseLeave;  // the pointer left it with no button held
 
   bool HasPicture() const { return picture_ != nullptr; }
@@ -115,13 +121,23 @@ class THanshi : public QWidget {
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
+  void tabletEvent(QTabletEvent*) override;
   void leaveEvent(QEvent*) override;
 
  private:
+  // The pointer event's position, time and pressure, once written to the
+  // event record; then its handler runs.
+  void Press(QSinglePointEvent* e, TMouseButton button, int pressure);
+  void Move(QSinglePointEvent* e, int pressure);
+  void Release(QSinglePointEvent* e, TMouseButton button, int pressure);
+  // After a press, once the pointer is still, the paper takes its own copy
+  // of the pixels it shares with the undo snapshot.
+  void CopyPaperSoon();
   // Runs a pointer handler through the dispatch point, then repaints.
   void Dispatch(const std::function<void()>& handler);
 
   std::unique_ptr<TBitmap> picture_;
   std::unique_ptr<TCanvas> canvas_;
   int cursor_number_ = 0;
+  TSteadyEventTime event_time_;
 };

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "app/event_record.h"
+
 namespace {
 struct ScriptState {
   bool active = false;
@@ -72,8 +74,12 @@ bool TFileDialog::Execute() {
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       chosen = dialog.selectedFiles().front();
   }
-  if (!chosen || chosen->isEmpty()) return false;
+  if (!chosen || chosen->isEmpty()) {
+    RecordDialogAnswer(std::nullopt);
+    return false;
+  }
   FileName = QFileInfo(WithDefaultExt(*chosen, DefaultExt)).absoluteFilePath();
+  RecordDialogAnswer(FileName);
   return true;
 }
 
@@ -87,8 +93,12 @@ bool TColorDialog::Execute() {
   } else {
     const QColor initial(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
     chosen = QColorDialog::getColor(initial, owner_);
-    if (!chosen.isValid()) return false;
+    if (!chosen.isValid()) {
+      RecordDialogAnswer(std::nullopt);
+      return false;
+    }
   }
   Color = RGB(chosen.red(), chosen.green(), chosen.blue());
+  RecordDialogAnswer(chosen.name().mid(1).toUpper());  // RRGGBB
   return true;
 }

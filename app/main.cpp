@@ -1,6 +1,7 @@
 // TALVEN: a calligraphy brush on a white sheet.
 #include <QApplication>
 
+#include "app/event_record.h"
 #include "app/main_form.h"
 #include "app/startup.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   SetUpApplication();
   TMainForm* form = CreateProgramWindows();
+  StartEventRecord(form);  // TALVEN_RECORD=FILE: what the window handles, as a replay script
   form->show();
   const int status = app.exec();
   DestroyProgramWindows();

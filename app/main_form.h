@@ -87,14 +87,16 @@ class TMainForm : public QMainWindow {
   void EditCut();
   void EditCopy();
   void EditPaste();
-  void HanshiMouseMove(int X, int Y);
-  void HanshiMouseDown(TMouseButton Button, int X, int Y);
+  // Pointer handlers: the event's time and pressure drive the brush (none
+  // given: one 8 ms tick after the previous event, full pressure).
+  void HanshiMouseMove(int X, int Y, TPointerInfo Pointer = {});
+  void HanshiMouseDown(TMouseButton Button, int X, int Y, TPointerInfo Pointer = {});
   void FormCreate();
   void ComboBox1Change();  // brush size picked
   void ComboBox2Change();  // ink grey picked
   void FormDestroy();
   void About1Click();  // shows the about box
-  void HanshiMouseUp(TMouseButton Button, int X, int Y);
+  void HanshiMouseUp(TMouseButton Button, int X, int Y, TPointerInfo Pointer = {});
   void SpeedButton8Click();  // selection mode on/off
   void FormResize();
   void N6Click();            // select all
@@ -122,6 +124,11 @@ class TMainForm : public QMainWindow {
   // What lay under the hatch pixels of select all's frame, by position, so
   // that the frame can come off again (it is drawn with no snapshot).
   std::map<std::pair<int, int>, std::uint32_t> SelectAllUnder;
+
+  // The brush's time over the pointer events, and the pen pressure of the
+  // stroke's last movement, which its tail keeps after the pen is lifted.
+  TBrushClock BrushClock;
+  int StrokePressure = kPressureOne;
 
   // The client area (below the menu bar): the paper's size.
   int ClientWidth() const;

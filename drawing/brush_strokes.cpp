@@ -1,14 +1,19 @@
 // The brush: press, movement and release on the paper. A stroke is one
-// segment per pointer movement; its width swells over the first movements
-// (the ramp), then follows the pointer's speed, and after a release with a
-// full ramp and "ハネ・ハライ" ticked runs on as a tail one pixel thinner per
-// movement.
+// segment per pointer movement; its width swells over the first 80 ms of the
+// stroke (the ramp), then follows the pointer's speed, and after a release
+// with a full ramp and "ハネ・ハライ" ticked runs on as a tail one pixel
+// thinner per 8 ms, while the pointer keeps moving. Time is counted in 8 ms
+// ticks of the events' own times (core/brush_clock.h), so events 8 ms apart
+// draw one step, one speed distance and one tail pixel each. A pen's
+// pressure scales every width.
 #include <QCheckBox>
 
 #include "app/main_form.h"
 #include "core/stroke_width.h"
 
-void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y) {
+void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerInfo Pointer) {
+  BrushClock.Event(Pointer.TimeMs, false);
+  BrushClock.StartStroke();
   TCanvas& canvas = Hanshi->Canvas();
   if (SelectMode && SelFrameCount > 0) canvas.Draw(0, 0, *UndoBitmap);  // wipe old frames
   RemoveSelectAllFrame();           // nor does select all's frame go into the snapshot
@@ -19,7 +24,9 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y) {
   StrokeState = ssStroke;
 }
 
-void TMainForm::HanshiMouseMove(int X, int Y) {
+void TMainForm::HanshiMouseMove(int X, int Y, TPointerInfo Pointer) {
+  const TBrushGap gap = BrushClock.Event(Pointer.TimeMs, true);
+  if (StrokeState == ssTail && gap.Raw > kTailRestMs) StrokeState = ssIdle;  // the hand rested
   if (StrokeState != ssIdle) {
     if (SelectMode) {
       SelectionDragStep(X, Y);
@@ -27,21 +34,27 @@ void TMainForm::HanshiMouseMove(int X, int Y) {
     }
     ClearSelectionRect();    // ink drops any selection
     RemoveSelectAllFrame();  // a tail after select all: the frame comes off first
-    const double d = PointerDistance(LastX, LastY, X, Y);
+    if (StrokeState == ssStroke) StrokePressure = Pointer.Pressure;  // a tail keeps the last one
+    const double length = PointerDistance(LastX, LastY, X, Y);
     TCanvas& canvas = Hanshi->Canvas();
     canvas.MoveTo(LastX, LastY);
     canvas.Pen.Color = InkColor;
-    if (StrokeState == ssStroke && StrokeWidth < BrushSize) {  // ramp
-      canvas.Pen.SetWidth(StrokeWidth);
-      StrokeWidth += BrushSize / 10;
+    if (StrokeState == ssStroke && StrokeWidth < BrushSize) {  // ramp: a step per tick
+      canvas.Pen.SetWidth(PressedWidth(StrokeWidth, StrokePressure));
+      BrushClock.PathPerTick(length, gap);
+      for (int ticks = BrushClock.Ticks(gap); ticks > 0 && StrokeWidth < BrushSize; --ticks)
+        StrokeWidth += BrushSize / 10;
     } else if (StrokeState == ssStroke) {  // speed; a negative width keeps the last one
-      canvas.Pen.SetWidth(SpeedWidth(d, BrushSize));
-    } else {  // tail
-      canvas.Pen.SetWidth(StrokeWidth);
-      if (StrokeWidth <= 1)
-        StrokeState = ssIdle;
-      else
-        StrokeWidth -= 1;
+      const double d = BrushClock.PathPerTick(length, gap);
+      canvas.Pen.SetWidth(PressedWidth(SpeedWidth(d, BrushSize), StrokePressure));
+    } else {  // tail: a pixel thinner per tick
+      canvas.Pen.SetWidth(PressedWidth(StrokeWidth, StrokePressure));
+      for (int ticks = BrushClock.Ticks(gap); ticks > 0 && StrokeState == ssTail; --ticks) {
+        if (StrokeWidth <= 1)
+          StrokeState = ssIdle;
+        else
+          StrokeWidth -= 1;
+      }
     }
     canvas.LineTo(X, Y);
   }
@@ -50,7 +63,9 @@ void TMainForm::HanshiMouseMove(int X, int Y) {
   LastX = X, LastY = Y;
 }
 
-void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y) {
+void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y, TPointerInfo Pointer) {
+  BrushClock.Event(Pointer.TimeMs, false);
+  BrushClock.StartTail();
   if (SelectMode) SelectionReleaseStep(X, Y);
   StrokeState = (StrokeWidth == BrushSize && CheckBox1->isChecked()) ? ssTail : ssIdle;
 }

@@ -1,8 +1,12 @@
 // talven-replay SCRIPT: runs the real main window headless (Qt's offscreen
 // platform) and drives its handlers from a script, one command a line:
 //   size W H            window sized so that the paper is W x H (0..32767)
-//   down X Y | move X Y | up X Y   left-button pointer events on the paper
-//                       (coordinates within +-1073741823)
+//   down|move|up X Y [@MS] [p=P]   left-button pointer events on the paper
+//                       (coordinates within +-1073741823) at time MS (whole
+//                       milliseconds, any origin, never decreasing; without
+//                       "@": 8 ms after the previous pointer line, the first
+//                       at 0) with pen pressure P (0 to 1; without: 1)
+//   leave               the pointer leaves the paper
 //   hane on|off         tick or untick "ハネ・ハライ"
 //   <handler> [answer]  a command by its handler's name; a dialog it shows
 //                       takes the answer (file name, RRGGBB colour, "cancel")
@@ -16,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <climits>
@@ -54,6 +59,36 @@ int ToInt(const QString& text, int min, int max) {
   return int(value);
 }
 
+// The time of the previous pointer line.
+std::optional<qint64> last_pointer_time;
+
+// The optional "@MS" and "p=P" after a pointer event's coordinates.
+TPointerInfo PointerInfo(const QStringList& words) {
+  static const QRegularExpression time("^@[0-9]{1,15}$");
+  static const QRegularExpression pressure("^p=([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$");
+  TPointerInfo info;
+  qsizetype i = 0;
+  if (i < words.size() && words[i].startsWith('@')) {
+    if (!time.match(words[i]).hasMatch()) throw ScriptError{"not a time: " + words[i]};
+    info.TimeMs = words[i].mid(1).toLongLong();
+    if (last_pointer_time && *info.TimeMs < *last_pointer_time)
+      throw ScriptError{"time goes back: " + words[i] + " after @" +
+                        QString::number(*last_pointer_time)};
+    ++i;
+  }
+  if (i < words.size() && words[i].startsWith("p=")) {
+    if (!pressure.match(words[i]).hasMatch()) throw ScriptError{"not a pressure: " + words[i]};
+    const double p = words[i].mid(2).toDouble();
+    if (p > 1) throw ScriptError{"pressure out of range (0 to 1): " + words[i]};
+    info.Pressure = PressureSteps(p);
+    ++i;
+  }
+  if (i < words.size()) throw ScriptError{"expected [@MS] [p=P] after X Y: " + words[i]};
+  if (!info.TimeMs) info.TimeMs = last_pointer_time ? *last_pointer_time + kBrushTickMs : 0;
+  last_pointer_time = info.TimeMs;
+  return info;
+}
+
 void RunLine(TMainForm& form, const QString& line) {
   const QString command = line.section(' ', 0, 0, QString::SectionSkipEmpty);
   const QString rest = line.section(' ', 1, -1, QString::SectionSkipEmpty).trimmed();
@@ -66,14 +101,18 @@ void RunLine(TMainForm& form, const QString& line) {
     expect(2);
     form.SetClientSize(ToInt(args[0], 0, kMaxSize), ToInt(args[1], 0, kMaxSize));
   } else if (command == "down" || command == "move" || command == "up") {
-    expect(2);
+    if (args.size() < 2 || args.size() > 4) throw ScriptError{command + " takes X Y [@MS] [p=P]"};
     const int x = ToInt(args[0], -kMaxCoordinate, kMaxCoordinate);
     const int y = ToInt(args[1], -kMaxCoordinate, kMaxCoordinate);
+    const TPointerInfo info = PointerInfo(args.mid(2));
     RunHandler([&] {
-      if (command == "down") form.HanshiMouseDown(mbLeft, x, y);
-      if (command == "move") form.HanshiMouseMove(x, y);
-      if (command == "up") form.HanshiMouseUp(mbLeft, x, y);
+      if (command == "down") form.HanshiMouseDown(mbLeft, x, y, info);
+      if (command == "move") form.HanshiMouseMove(x, y, info);
+      if (command == "up") form.HanshiMouseUp(mbLeft, x, y, info);
     });
+  } else if (command == "leave") {
+    expect(0);
+    RunHandler([&] { form.HanshiMouseLeave(); });
   } else if (command == "hane") {
     expect(1);
     if (args[0] != "on" && args[0] != "off") throw ScriptError{"hane takes on or off"};

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A long brush stroke with its tail, sent through XTEST as fast as the X
-# server takes it (no wait between the events), must leave exactly the
-# pixels talven-replay draws for the same events: the program gets every
-# motion as an event of its own even when many are queued at once. Three
-# rounds on a new sheet each, so an occasional merge shows.
+# server takes it (no wait between the events): the program gets every
+# motion as an event of its own even when many are queued at once, and its
+# event record, replayed, leaves exactly the pixels on screen. Three rounds
+# on a new sheet each, so an occasional merge shows.
 #   fast_stroke_test.sh BUILD_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -36,8 +36,6 @@ for i in $(seq 40); do # the tail, and moves after it that draw nothing
 done
 ((x >= 0 && x < PAPER_W && y >= 0 && y < PAPER_H)) || fail "the stroke leaves the paper ($x, $y)"
 
-replay_events "$WORK/replay.bmp" "${events[@]}"
-
 # The same events in screen coordinates, for one batch: first to the start
 # point, then the stroke, then off the window.
 batch=$WORK/batch.txt
@@ -56,11 +54,17 @@ read -r _ sx sy <<<"${events[0]}"
 } | uniq >"$batch"
 
 for round in $(seq "$ROUNDS"); do
+  before=$(recorded_events | wc -l)
   pointer_batch "$batch"
-  expect_screen_as_replay "$WORK/replay.bmp" "round $round: screen and replay differ"
+  replay_record "$WORK/replay.bmp"
+  expect_screen_as_replay "$WORK/replay.bmp" "round $round: screen and replay of the record differ"
+  got=$(recorded_events | tail -n +$((before + 1)) | sed -n '/^down /,$p' | sed '/^leave$/,$d')
+  [ "$got" = "$(printf '%s\n' "${events[@]}")" ] ||
+    fail "round $round: the program did not get the events one by one"
+  # Events this close count almost no time: the ramp hardly starts, a hairline.
   inked=$("$PYTHON" "$E2E_DIR/image_tool.py" dark-pixels "$WORK/screen.png")
-  ((inked > 3000)) || fail "round $round: the stroke left only $inked inked pixels on screen"
-  pass "round $round: ${#events[@]} events sent without pause, $inked inked pixels, identical to the replay"
+  ((inked > 500)) || fail "round $round: the stroke left only $inked inked pixels on screen"
+  pass "round $round: ${#events[@]} events sent without pause, each handled, $inked inked pixels, identical to the replay"
   key ctrl+n # a new sheet for the next round
 done
 

@@ -15,12 +15,15 @@
 #   DISPLAY     the private Xvfb display, once start_xvfb ran (which also
 #               starts the pointer driver tests/e2e/pointer.py)
 #   APP_PID, APP_WIN   process and X window of the running program
+#   RECORD      $WORK/record.txt: the running program's event record
+#               (TALVEN_RECORD), a talven-replay script of what it handled
 #
 # Functions:
 #   start_xvfb                 start Xvfb (1280x1024x24, no TCP) on a free
 #                              display, wait until it answers; killed on exit
-#   start_app                  copy TALVEN into $APP_DIR, run it there, wait
-#                              for its main window (name starting "TALVEN")
+#   start_app                  copy TALVEN into $APP_DIR, run it there with
+#                              its event record in $RECORD, wait for its main
+#                              window (name starting "TALVEN")
 #   window_geometry [WIN]      print "X Y WIDTH HEIGHT" of the window (no
 #                              window manager runs, so this is the outer frame)
 #   paper_origin               print "X Y" of the paper's top-left pixel on the
@@ -34,8 +37,10 @@
 #   pointer_down / pointer_up [BUTTON]   press / release (default button 1)
 #   pointer_batch FILE         send the "move X Y" / "down B" / "up B" lines of
 #                              FILE (screen coordinates) through XTEST at
-#                              once, no wait or pause between them; returns
-#                              when the server has taken in the last
+#                              once, no wait or pause between them (a line
+#                              may end in a delay in ms that the server holds
+#                              the event back, "move X Y 16"); returns when
+#                              the server has taken in the last
 #   click X Y [BUTTON]         move, press, release
 #   drag X1 Y1 X2 Y2 STEPS     press at X1,Y1, STEPS moves to X2,Y2, release
 #   key KEYS...                type key combinations (xdotool names) into the
@@ -57,6 +62,11 @@
 #   replay_events OUT.bmp EVENTS...   run talven-replay on the paper's size,
 #                              "hane on" and the "down|move|up X Y" EVENTS,
 #                              saving its paper to OUT.bmp
+#   replay_record OUT.bmp      once the screen is still, run talven-replay on
+#                              the program's event record so far, saving its paper to OUT.bmp: the same
+#                              events with the times the X server gave them
+#   recorded_events            the record's pointer lines ("down|move|up X Y",
+#                              "leave") without their times and pressures
 #   expect_screen_as_replay REPLAY.bmp WHAT   the visible paper on screen must
 #                              equal REPLAY.bmp pixel for pixel; on a difference
 #                              copies both to $E2E_ARTIFACTS (or /tmp) and fails
@@ -152,7 +162,8 @@ pointer_command() {
 start_app() {
   [ -n "${DISPLAY:-}" ] || fail "start_xvfb first"
   cp "$TALVEN_BIN" "$APP_DIR/TALVEN"
-  (cd "$APP_DIR" && exec env QT_QPA_PLATFORM=xcb ./TALVEN >"$WORK/app.log" 2>&1) &
+  RECORD=$WORK/record.txt
+  (cd "$APP_DIR" && exec env QT_QPA_PLATFORM=xcb TALVEN_RECORD="$RECORD" ./TALVEN >"$WORK/app.log" 2>&1) &
   APP_PID=$!
   APP_WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^TALVEN' | head -n1) ||
     fail "the program's window did not appear: $(cat "$WORK/app.log")"
@@ -325,6 +336,20 @@ replay_events() { # OUT.bmp EVENTS...
   QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
     fail "replay failed: $(cat "$WORK/replay.log")"
   [ -s "$out" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
+}
+
+replay_record() { # OUT.bmp
+  local out=$1 script=$WORK/record-replay.txt
+  wait_still # the program has handled (and recorded) what it was sent
+  [ -s "$RECORD" ] || fail "the program wrote no event record"
+  { cat "$RECORD"; echo "save $out"; } >"$script"
+  QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$script" 2>"$WORK/replay.log" ||
+    fail "replay of the record failed: $(cat "$WORK/replay.log")"
+  [ -s "$out" ] || fail "replay wrote no picture: $(cat "$WORK/replay.log")"
+}
+
+recorded_events() {
+  { grep -E '^(down|move|up|leave)( |$)' "$RECORD" || true; } | sed -E 's/ (@|p=)[^ ]*//g'
 }
 
 expect_screen_as_replay() { # REPLAY.bmp WHAT

@@ -4,7 +4,9 @@
 server has taken the event in (the pointer is there, the button is down or
 up), or "error: ..." otherwise. "batch PATH" sends every such line of the
 file at once, with no wait between them, and answers once the server has
-taken in the last.
+taken in the last. A line may end in a delay in milliseconds ("move X Y 16"):
+the server then holds the event back that long after the one before, so the
+events get timestamps that far apart.
 
 Every event goes through the XTEST extension, so moves and button events
 reach the program in the order they were sent, one motion event per move.
@@ -44,8 +46,8 @@ class Pointer:
                           ctypes.byref(mask))
         return ints[0].value, ints[1].value, mask.value
 
-    def wait_for(self, done):
-        deadline = time.monotonic() + 5
+    def wait_for(self, done, delays_ms=0):
+        deadline = time.monotonic() + 5 + delays_ms / 1000
         while not done(self.state()):
             if time.monotonic() > deadline:
                 return False
@@ -54,14 +56,16 @@ class Pointer:
 
     def send(self, words):
         """Queues one event; returns the test that it has been taken in."""
-        if words[0] == "move" and len(words) == 3:
+        if words[0] == "move" and len(words) in (3, 4):
             x, y = int(words[1]), int(words[2])
-            xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+            delay = int(words[3]) if len(words) == 4 else 0
+            xtst.XTestFakeMotionEvent(self.display, -1, x, y, delay)
             return lambda s: s[:2] == (x, y)
-        if words[0] in ("down", "up") and len(words) == 2:
+        if words[0] in ("down", "up") and len(words) in (2, 3):
             button, press = int(words[1]), words[0] == "down"
+            delay = int(words[2]) if len(words) == 3 else 0
             bit = 1 << (7 + button)  # Button1Mask is 1 << 8
-            xtst.XTestFakeButtonEvent(self.display, button, press, 0)
+            xtst.XTestFakeButtonEvent(self.display, button, press, delay)
             return lambda s: bool(s[2] & bit) == press
         raise ValueError("unknown command")
 
@@ -74,10 +78,12 @@ class Pointer:
             done = None
             for event in events:
                 done = self.send(event)
+            delays = sum(int(e[-1]) for e in events if len(e) == (4 if e[0] == "move" else 3))
         else:
             done = self.send(words)
+            delays = 0
         x11.XSync(self.display, 0)
-        return self.wait_for(done)
+        return self.wait_for(done, delays)
 
 
 def main():

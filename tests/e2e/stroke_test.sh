@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A brush stroke drawn with the real pointer on a real X server must leave
-# exactly the pixels that talven-replay draws for the same events, on screen
-# and in the file the program saves: every motion arrives as one event (no
-# merging, even with no pause between the events), the left button's grab
-# carries the stroke over the tool bar and back, and with "ハネ・ハライ"
-# ticked the tail follows the pointer after the release.
+# A brush stroke drawn with the real pointer on a real X server: every motion
+# arrives as one event (no merging, even with no pause between the events),
+# the left button's grab carries the stroke over the tool bar and back, and
+# the program's event record, replayed with the times the X server gave the
+# events, leaves exactly the pixels on screen and in the file the program
+# saves. With "ハネ・ハライ" ticked the tail follows the pointer after the
+# release.
 #   stroke_test.sh BUILD_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -46,8 +47,13 @@ for event in "${events[@]}"; do
 done
 pointer_move 1270 1015 # off the window, so no cursor is on the paper
 
-replay_events "$WORK/replay.bmp" "${events[@]}"
-expect_screen_as_replay "$WORK/replay.bmp" "screen and replay differ"
+# The record holds the stroke's events one by one, from the press to the
+# pointer leaving the window.
+got=$(recorded_events | sed -n '/^down /,$p' | sed '/^leave$/,$d')
+[ "$got" = "$(printf '%s\n' "${events[@]}")" ] ||
+  fail "the program did not get the stroke's events one by one: $(diff <(echo "$got") <(printf '%s\n' "${events[@]}") | head -5)"
+replay_record "$WORK/replay.bmp"
+expect_screen_as_replay "$WORK/replay.bmp" "screen and replay of the record differ"
 inked=$("$PYTHON" "$E2E_DIR/image_tool.py" dark-pixels "$WORK/screen.png")
 ((inked > 2000)) || fail "the stroke left only $inked inked pixels on screen"
 pass "stroke of ${#events[@]} events on screen: $inked inked pixels, identical to the replay"

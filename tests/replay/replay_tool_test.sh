@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The replay tool on small scripts: the about box is answered, numbers out of
-# range stop the script with "line N: ...", numbers at the range's ends run.
+# range stop the script with "line N: ...", numbers at the range's ends run;
+# pointer lines take a time and a pressure, and a line without a time comes
+# 8 ms after the one before.
 #   replay_tool_test.sh <talven-replay binary>
 set -uo pipefail
 replay=$1
@@ -43,6 +45,46 @@ expect 2 "line 1: out of range (-1073741823 to 1073741823): 1073741824" "up 1073
 expect 2 "line 1: out of range (0 to 32767): 2147483647" "size 2147483647 100\n"
 expect 2 "line 1: out of range (0 to 32767): -1" "size 10 -1\n"
 expect 2 "line 1: not a number: 99999999999999999999" "move 99999999999999999999 0\n"
+
+# Times and pressures: malformed or going back stops the script.
+expect 0 "" "down 10 10 @5\nmove 20 10 @5 p=0.5\nmove 30 10 p=1\nmove 40 10 @99 p=.25\nup 40 10 @99 p=0\nsave $out\n"
+expect 2 "line 3: time goes back: @12 after @13" "down 1 1\nmove 2 2 @13\nmove 3 3 @12\n"
+expect 2 "line 3: time goes back: @7 after @8" "down 1 1\nmove 2 2\nmove 3 3 @7\n"
+expect 2 "line 1: pressure out of range (0 to 1): p=1.5" "move 1 1 @0 p=1.5\n"
+expect 2 "line 1: not a pressure: p=-0.5" "move 1 1 p=-0.5\n"
+expect 2 "line 1: not a pressure: p=nan" "move 1 1 p=nan\n"
+expect 2 "line 1: not a time: @-3" "down 1 1 @-3\n"
+expect 2 "line 1: not a time: @1.5" "down 1 1 @1.5\n"
+expect 2 "line 1: expected [@MS] [p=P] after X Y: @4" "down 1 1 p=1 @4\n"
+expect 2 "line 1: move takes X Y [@MS] [p=P]" "move 1 1 @4 p=1 x\n"
+expect 2 "line 1: leave takes 0 arguments" "leave now\n"
+
+# A stroke without times draws what the same stroke 8 ms apart from any
+# origin draws; 16 ms apart it draws fewer, longer ramp steps.
+picture() { # NAME SCRIPT: the picture the script draws, in $work/NAME.bmp
+  printf '%b' "size 300 120\nhane on\n$2save $work/$1.bmp\n" >"$work/$1.txt"
+  timeout 60 "$replay" "$work/$1.txt" >/dev/null 2>&1 || echo "FAIL: $1 did not run" >&2
+}
+plain="" timed="" slow=""
+for i in $(seq 0 40); do
+  kind=move
+  ((i == 0)) && kind=down
+  ((i == 25)) && kind=up
+  plain+="$kind $((10 + 4 * i)) 60\n"
+  timed+="$kind $((10 + 4 * i)) 60 @$((1000 + 8 * i))\n"
+  slow+="$kind $((10 + 4 * i)) 60 @$((16 * i))\n"
+done
+picture plain "$plain"
+picture timed "$timed"
+picture slow "$slow"
+if ! cmp -s "$work/plain.bmp" "$work/timed.bmp"; then
+  echo "FAIL: a script without times differs from the same one 8 ms apart" >&2
+  failures=$((failures + 1))
+fi
+if cmp -s "$work/plain.bmp" "$work/slow.bmp"; then
+  echo "FAIL: events 16 ms apart drew what events 8 ms apart draw" >&2
+  failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed" >&2
