@@ -52,31 +52,35 @@ fi
 pass "Qt sees a pen tablet: $(grep -c '^tablet' "$probe_out") tablet events with the pen's positions and pressures"
 
 # --- 2. the program's strokes, recorded and replayed ---------------------------
-export TALVEN_RECORD=$WORK/record.txt
-start_app
+start_app # recording to $RECORD
 paper_origin >/dev/null
 read -r win_x win_y _ _ < <(window_geometry)
 # "ハネ・ハライ" (the check box at 416, 8 on the tool bar), for the tail.
 click $((win_x + 424)) $((win_y + MENU_HEIGHT + 16))
 
-# One stroke: down, 50 moves of 4 px to the right 5 ms apart (a pen's 200
-# reports a second), up, then the pen, lifted, moves on for the tail and
-# rests. Paper coordinates.
+# One stroke: the pen comes over the paper, goes down, makes 50 moves of
+# 4 px to the right 5 ms apart (a pen's 200 reports a second), comes up, and,
+# lifted, moves on for the tail and rests. "KIND X Y PRESSURE WAIT_MS" in
+# paper coordinates, also kept as the "KIND X Y" the record should show.
 stroke_x=100 stroke_len=200
+pen_events=$WORK/pen-events.txt
+: >"$pen_events"
 write_stroke() { # FILE Y PRESSURE
   local file=$1 y=$2 p=$3 x=$stroke_x gap=5 i
   {
-    echo "move $((PAPER_X + x)) $((PAPER_Y + y)) 0 100"
-    echo "down $((PAPER_X + x)) $((PAPER_Y + y)) $p $gap"
+    echo "move $x $y 0 100"
+    echo "down $x $y $p $gap"
     for i in $(seq $((stroke_len / 4))); do
-      echo "move $((PAPER_X + x + 4 * i)) $((PAPER_Y + y + i % 2)) $p $gap"
+      echo "move $((x + 4 * i)) $((y + i % 2)) $p $gap"
     done
     x=$((x + stroke_len))
-    echo "up $((PAPER_X + x)) $((PAPER_Y + y)) $p $gap"
+    echo "up $x $y $p $gap"
     for i in $(seq 6); do
-      echo "move $((PAPER_X + x + 4 * i)) $((PAPER_Y + y + 3 * i)) 0 $gap"
+      echo "move $((x + 4 * i)) $((y + 3 * i)) 0 $gap"
     done
-  } >"$file"
+  } >"$file.paper"
+  cut -d' ' -f1-3 "$file.paper" >>"$pen_events"
+  awk -v px="$PAPER_X" -v py="$PAPER_Y" '{ print $1, $2 + px, $3 + py, $4, $5 }' "$file.paper" >"$file"
 }
 high_y=110 low_y=270
 ((low_y + 60 < PAPER_H)) || fail "the paper is too small for the strokes: $PAPER_W x $PAPER_H"
@@ -89,26 +93,24 @@ sleep 0.3
 stylus_command move 1270 1015 0 # off the window, so no cursor is on the paper
 wait_still
 
-[ -s "$TALVEN_RECORD" ] || fail "the program wrote no record to TALVEN_RECORD"
+# Each pen sample handled once (not again as a mouse event), where it was.
+recorded_events | grep -v '^leave$' >"$WORK/recorded-events.txt" || true
+diff -u "$pen_events" "$WORK/recorded-events.txt" >"$WORK/events.diff" ||
+  fail "the record's pointer events are not the pen's (sent vs recorded): $(head -n 40 "$WORK/events.diff")"
+
 # Two presses, the first at full pressure (no "p="), the second at 0.2 (to
 # the precision the program keeps), both with their times.
-downs=$(grep '^down ' "$TALVEN_RECORD" | tr '\n' ';' || true)
+downs=$(grep '^down ' "$RECORD" | tr '\n' ';' || true)
 awk '/^down / { n++; p = 1; for (i = 4; i <= NF; i++) if ($i ~ /^p=/) p = substr($i, 3) + 0
                  if ($4 !~ /^@[0-9]+$/ || (n == 1 && p != 1) || (n == 2 && (p < 0.19 || p > 0.21))) bad = 1 }
-     END { exit !(n == 2 && !bad) }' "$TALVEN_RECORD" ||
+     END { exit !(n == 2 && !bad) }' "$RECORD" ||
   fail "the record's presses are not the pen's (full, then 0.2, each timed): $downs"
+pass "the record holds the $(wc -l <"$pen_events") pen samples once each, timed, with their pressures"
 
-# The record as it stands, saved at its end by the replay tool.
-replay_script=$WORK/replay-script.txt replay=$WORK/replay.bmp
-{
-  cat "$TALVEN_RECORD"
-  echo "save $replay"
-} >"$replay_script"
-QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$replay_script" >"$WORK/replay.log" 2>&1 ||
-  fail "replaying the record failed: $(cat "$WORK/replay.log")"
-[ -s "$replay" ] || fail "the replay wrote no picture: $(cat "$WORK/replay.log")"
+replay=$WORK/replay.bmp
+replay_record "$replay"
 expect_screen_as_replay "$replay" "screen and replay of the record differ"
-pass "$(wc -l <"$TALVEN_RECORD") recorded lines replay to the screen's paper pixel for pixel"
+pass "$(wc -l <"$RECORD") recorded lines replay to the screen's paper pixel for pixel"
 
 # Widths over the middle half of each stroke, 40 rows either side.
 width_at() { # Y
