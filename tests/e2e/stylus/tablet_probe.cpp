@@ -3,10 +3,12 @@
 // into before the program itself takes it:
 //   tablet press|move|release X Y PRESSURE TIMESTAMP DEVICE=<name> TYPE=<pointer type>
 //   mouse press|move|release X Y TIMESTAMP SOURCE=<device name>
+//   enter | leave              the pointer entered or left the window
 // X and Y are window coordinates. The window fills the top-left 640 x 480 of
 // the screen; "ready" is printed once it is shown. Tablet events are
 // accepted, as a drawing program does, so Qt sends no mouse event for them.
 #include <QApplication>
+#include <QEnterEvent>
 #include <QInputDevice>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -57,8 +59,14 @@ class Probe : public QWidget {
   void mousePressEvent(QMouseEvent* e) override { Print(e); }
   void mouseMoveEvent(QMouseEvent* e) override { Print(e); }
   void mouseReleaseEvent(QMouseEvent* e) override { Print(e); }
+  void enterEvent(QEnterEvent*) override { Say("enter"); }
+  void leaveEvent(QEvent*) override { Say("leave"); }
 
  private:
+  static void Say(const char* text) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+  }
   static void Print(QMouseEvent* e) {
     std::printf("mouse %s %g %g %llu SOURCE=%s\n", Kind(e->type()), e->position().x(),
                 e->position().y(), static_cast<unsigned long long>(e->timestamp()),
