@@ -11,6 +11,7 @@ import os
 import statistics
 import sys
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from image_tool import read_ppm  # noqa: E402
 
