@@ -4,9 +4,11 @@
 #  1. Qt takes the device for a pen tablet: a bare window gets tablet events
 #     with the pen's positions and pressures, and no mouse events besides.
 #  2. The program, recording with TALVEN_RECORD, draws one stroke at full
-#     pressure and the same stroke at low pressure; the recorded script,
-#     replayed by talven-replay, gives the screen's paper pixel for pixel,
-#     and the low-pressure stroke is visibly thinner.
+#     pressure and the same stroke at low pressure, each with a tail drawn by
+#     the lifted pen; the record holds every pen sample once, at its pixel,
+#     with its time and pressure; replayed by talven-replay it gives the
+#     screen's paper pixel for pixel; the low-pressure stroke is visibly
+#     thinner.
 # Skipped (exit 77) where Xorg cannot run, e.g. without root.
 #   stylus_test.sh BUILD_DIR
 # shellcheck source=tests/e2e/lib.sh
