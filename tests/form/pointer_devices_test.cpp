@@ -1,0 +1,166 @@
+// The paper control's pointer events as Qt delivers them: mouse events with
+// the window system's timestamps, pen tablet events with pressure (taken, so
+// Qt makes no mouse events of them), and the event record written from them.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <vector>
+
+#include "app/event_record.h"
+#include "form_fixture.h"
+
+namespace {
+
+class PointerDevicesTest : public FormTest {
+ protected:
+  // Sends a mouse event to the paper at time t; returns whether it was taken.
+  void Mouse(QEvent::Type type, int x, int y, std::uint64_t t) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(x, y), QPointF(x, y), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    event.setTimestamp(t);
+    QApplication::sendEvent(form_->Hanshi, &event);
+  }
+  bool Pen(QEvent::Type type, int x, int y, double pressure, std::uint64_t t) {
+    static const QPointingDevice pen(
+        "test pen", 4711, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent event(
+        type, &pen, QPointF(x, y), QPointF(x, y), pressure, 0, 0, 0, 0, 0, Qt::NoModifier, button,
+        type == QEvent::TabletRelease || pressure == 0 ? Qt::NoButton : Qt::LeftButton);
+    event.setTimestamp(t);
+    event.ignore();
+    QApplication::sendEvent(form_->Hanshi, &event);
+    return event.isAccepted();
+  }
+  // A pen stroke 4 px per 8 ms at one pressure, then the pen lifted and
+  // hovering on; the pen widths of the segments (the tail's included).
+  std::vector<int> PenStroke(double pressure, std::uint64_t t, int y) {
+    std::vector<int> widths;
+    EXPECT_TRUE(Pen(QEvent::TabletPress, 100, y, pressure, t));
+    for (int i = 1; i <= 20; ++i) {
+      EXPECT_TRUE(Pen(QEvent::TabletMove, 100 + 4 * i, y, pressure, t += 8));
+      widths.push_back(Canvas().Pen.Width);
+    }
+    EXPECT_TRUE(Pen(QEvent::TabletRelease, 180, y, 0, t += 8));
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_TRUE(Pen(QEvent::TabletMove, 180 + 2 * i, y, 0, t += 8));  // hovering: no pressure
+      widths.push_back(Canvas().Pen.Width);
+    }
+    return widths;
+  }
+};
+
+// Mouse events 16 ms apart: two ramp steps each, so the ramp is complete
+// after five movements instead of ten.
+TEST_F(PointerDevicesTest, MouseEventsCarryTheirTimestamps) {
+  for (int i = 0; i < 8; ++i) Mouse(QEvent::MouseMove, 20 + i, 100, 4872 + 16 * i);
+  Mouse(QEvent::MouseButtonPress, 100, 100, 5000);
+  std::vector<int> widths;
+  for (int i = 1; i <= 6; ++i) {
+    Mouse(QEvent::MouseMove, 100 + 8 * i, 100, 5000 + 16 * i);
+    widths.push_back(Canvas().Pen.Width);
+  }
+  EXPECT_EQ(widths, (std::vector<int>{0, 6, 12, 18, 24, 33}));
+  EXPECT_EQ(form_->StrokeWidth, 30);
+}
+
+TEST_F(PointerDevicesTest, PenPressureScalesTheMouseWidth) {
+  form_->CheckBox1->setChecked(true);
+  const std::vector<int> full = PenStroke(1.0, 1000, 60);
+  std::vector<int> mouse;
+  for (int w = 0; w < 30; w += 3) mouse.push_back(w);
+  for (int i = 0; i < 10; ++i) mouse.push_back(33);
+  for (int w : {30, 29, 28}) mouse.push_back(w);
+  EXPECT_EQ(full, mouse) << "full pressure draws the mouse's stroke";
+
+  const std::vector<int> half = PenStroke(0.5, 3000, 160);
+  const std::vector<int> faint = PenStroke(0.05, 5000, 260);
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(half[i], full[i]);
+    EXPECT_LE(faint[i], 3);
+  }
+  EXPECT_LT(half[15], full[15]);
+  EXPECT_GT(half[15], full[15] / 2);
+  EXPECT_LT(half.back(), full.back()) << "the tail keeps the pressure of the stroke";
+  EXPECT_GT(half.back(), 0);
+  // The faint stroke is a thread on the paper: no column of it is inked more
+  // than 3 px deep.
+  for (int x = 110; x < 180; x += 10) {
+    int inked = 0;
+    for (int y = 240; y < 280; ++y) inked += Paper().ColorAt(x, y) != clWhite;
+    EXPECT_LE(inked, 3) << x;
+    EXPECT_GE(inked, 1) << x;
+  }
+}
+
+// With TALVEN_RECORD set, the program writes what it handles as a replay
+// script, line by line.
+TEST_F(PointerDevicesTest, EventRecordWritesEveryEventAndCommand) {
+  const QString path = dir_.filePath("record.txt");
+  form_->show();  // a hidden window gets its resize events only when shown
+  const QString size =
+      QStringLiteral("size %1 %2").arg(form_->ClientWidth()).arg(form_->ClientHeight());
+  qputenv("TALVEN_RECORD", QFile::encodeName(path));
+  StartEventRecord(form_);
+  qunsetenv("TALVEN_RECORD");
+  Mouse(QEvent::MouseMove, 50, 60, 700);
+  Mouse(QEvent::MouseButtonPress, 50, 60, 710);
+  Pen(QEvent::TabletMove, 54, 61, 0.25, 718);
+  Mouse(QEvent::MouseButtonRelease, 54, 61, 726);
+  Mouse(QEvent::MouseMove, 55, 61, 0);  // a synthetic event stamped 0
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(form_->Hanshi, &leave);
+  form_->ComboBox1->setCurrentIndex(3);
+  emit form_->ComboBox1->activated(3);
+  form_->CheckBox1->setChecked(true);
+  TDialogScript::Push(dir_.filePath("a b.bmp"));
+  form_->FileSaveAsItem->trigger();
+  TDialogScript::Push(std::nullopt);
+  form_->FileOpenItem->trigger();
+  form_->EditUndoItem->trigger();
+  form_->SetClientSize(300, 200);
+  StopEventRecord();
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  lines.removeFirst();  // the heading comment
+  const QStringList expected = {size,
+                                "move 50 60 @700",
+                                "down 50 60 @710",
+                                "move 54 61 @718 p=0.25",
+                                "up 54 61 @726",
+                                "move 55 61 @726",
+                                "leave",
+                                "ComboBox1Change 3",
+                                "hane on",
+                                "FileSaveAs " + dir_.filePath("a b.bmp"),
+                                "FileOpen cancel",
+                                "EditUndo",
+                                "size 300 200",
+                                ""};
+  EXPECT_EQ(lines.join('|').toStdString(), expected.join('|').toStdString());
+  EXPECT_EQ(PointerEventLine("up", -3, 4, {12, 1}), "up -3 4 @12 p=0.0009765625");
+}
+
+TEST_F(PointerDevicesTest, UnwritableRecordIsReportedAndTheProgramGoesOn) {
+  qputenv("TALVEN_RECORD", QFile::encodeName(dir_.filePath("no/such/dir/record.txt")));
+  testing::internal::CaptureStderr();
+  StartEventRecord(form_);
+  const std::string said = testing::internal::GetCapturedStderr();
+  qunsetenv("TALVEN_RECORD");
+  EXPECT_NE(said.find("cannot write the event record"), std::string::npos) << said;
+  Mouse(QEvent::MouseButtonPress, 50, 60, 710);
+  Mouse(QEvent::MouseMove, 54, 60, 718);
+  EXPECT_EQ(form_->LastX, 54);
+  StopEventRecord();
+}
+
+}  // namespace
