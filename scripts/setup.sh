@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool xclip x11-utils x11-apps openbox
+  xserver-xorg-core xserver-xorg-video-dummy xinput
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   fonts-ipafont-gothic imagemagick python3 libx11-6 libxfixes3 libxtst6
   qt6-translations-l10n

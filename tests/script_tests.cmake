@@ -1,6 +1,7 @@
 # Registers every *_test.sh of a folder as a ctest test named PREFIX_<script>,
 # labelled PREFIX: each script gets the build directory as its argument and
-# the given "NAME=VALUE;..." environment.
+# the given "NAME=VALUE;..." environment. A script that exits 77 is skipped
+# (it cannot run on this machine and says why).
 function(talven_script_tests folder prefix environment)
   file(GLOB scripts CONFIGURE_DEPENDS ${folder}/*_test.sh)
   foreach(script IN LISTS scripts)
@@ -9,6 +10,7 @@ function(talven_script_tests folder prefix environment)
     set_tests_properties(${prefix}_${name} PROPERTIES
       LABELS ${prefix}
       TIMEOUT 600
+      SKIP_RETURN_CODE 77
       ENVIRONMENT "${environment}")
   endforeach()
 endfunction()

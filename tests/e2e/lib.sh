@@ -361,3 +361,137 @@ expect_screen_as_replay() { # REPLAY.bmp WHAT
     fail "$what: $diff_text (copies in ${E2E_ARTIFACTS:-/tmp})"
   }
 }
+
+# --- the virtual pen: Xorg with the dummy video and inputtest drivers --------
+#
+#   start_xorg_stylus          start Xorg (1280x1024x24, no TCP, no devices of
+#                              the machine) on a free display with one input
+#                              device, "TALVEN virtual stylus": an absolute
+#                              pointer with a pressure axis, which Qt takes
+#                              for a pen tablet; sets DISPLAY, starts the
+#                              XTEST pointer driver as start_xvfb does and the
+#                              pen driver tests/e2e/stylus/stylus.py. Exits 77
+#                              (the test is skipped) when Xorg cannot run
+#                              here: not root, or the server ends at start.
+#   stylus_command KIND X Y P  move / down / up of the pen at screen X, Y
+#                              with pressure P (0..1); returns once the
+#                              server has handled it
+#   stylus_batch FILE          the "KIND X Y P [WAIT_MS]" lines of FILE, each
+#                              sent WAIT_MS after the previous
+#
+# Xorg needs root for the console; it shares the current virtual terminal
+# and never switches it.
+
+XORG_SCREEN_W=1280
+XORG_SCREEN_H=1024
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+write_xorg_config() { # CONFIG SOCKET
+  cat >"$1" <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+  Option "DontZap" "true"
+  Option "BlankTime" "0"
+  Option "StandbyTime" "0"
+  Option "SuspendTime" "0"
+  Option "OffTime" "0"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 32768
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "${XORG_SCREEN_W}x${XORG_SCREEN_H}"
+    Virtual $XORG_SCREEN_W $XORG_SCREEN_H
+  EndSubSection
+EndSection
+Section "InputDevice"
+  Identifier "TALVEN virtual stylus"
+  Driver "inputtest"
+  Option "SocketPath" "$2"
+  Option "DeviceType" "PointerAbsolute"
+  Option "PointerHasPressure" "true"
+EndSection
+Section "ServerLayout"
+  Identifier "layout"
+  Screen "screen"
+  InputDevice "TALVEN virtual stylus" "SendCoreEvents"
+EndSection
+CONF
+}
+
+start_xorg_stylus() {
+  command -v Xorg >/dev/null || fail "Xorg is not installed (run scripts/setup.sh)"
+  [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+    fail "the dummy video driver is not installed (run scripts/setup.sh)"
+  [ "$(id -u)" -eq 0 ] || skip "Xorg with a virtual pen needs root"
+  local dir=$WORK/xorg fifo=$WORK/xorg/displayfd socket=$WORK/xorg/stylus.sock
+  mkdir -p "$dir/conf.d"
+  # An empty configuration directory counts as missing: Xorg would read the
+  # system's instead.
+  echo "# nothing: the whole configuration is in xorg.conf" >"$dir/conf.d/00-none.conf"
+  write_xorg_config "$dir/xorg.conf" "$socket"
+  mkfifo "$fifo"
+  Xorg -displayfd 3 -config "$dir/xorg.conf" -configdir "$dir/conf.d" -logfile "$dir/xorg.log" \
+    -noreset -nolisten tcp -sharevts -novtswitch -quiet 3>"$fifo" >"$dir/xorg.out" 2>&1 &
+  XVFB_PID=$!
+  local number=""
+  read -r -t 30 number <"$fifo" || true
+  if [ -z "$number" ]; then
+    kill -0 "$XVFB_PID" 2>/dev/null || {
+      XVFB_PID=""
+      skip "Xorg cannot start here: $(grep -h -m3 -e '(EE)' -e 'Fatal' "$dir/xorg.log" "$dir/xorg.out" 2>/dev/null | tr '\n' ' ')"
+    }
+    fail "Xorg did not give its display: $(tail -n 5 "$dir/xorg.out")"
+  fi
+  export DISPLAY=:$number
+  unset WAYLAND_DISPLAY
+  local i
+  for i in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xdpyinfo >/dev/null 2>&1 || fail "Xorg on $DISPLAY does not answer"
+  local dimensions
+  dimensions=$(xdpyinfo | grep dimensions)
+  [[ $dimensions =~ [[:space:]]${XORG_SCREEN_W}x${XORG_SCREEN_H}[[:space:]] ]] ||
+    fail "Xorg's screen is not ${XORG_SCREEN_W}x${XORG_SCREEN_H}: $dimensions"
+  coproc POINTER { exec "$PYTHON" -u "$E2E_DIR/pointer.py" 2>"$WORK/pointer.log"; }
+  # The pen driver reads commands from one fifo and answers on another; it
+  # ends when this script does (its input closes) or when Xorg does.
+  mkfifo "$dir/stylus.in" "$dir/stylus.out"
+  "$PYTHON" -u "$E2E_DIR/stylus/stylus.py" "$socket" "$XORG_SCREEN_W" "$XORG_SCREEN_H" \
+    <"$dir/stylus.in" >"$dir/stylus.out" 2>"$WORK/stylus.log" &
+  exec {STYLUS_IN}>"$dir/stylus.in" {STYLUS_OUT}<"$dir/stylus.out"
+  local reply=""
+  read -r -t 20 reply <&"$STYLUS_OUT" || true
+  [ "$reply" = ready ] || fail "the pen driver did not connect: $(cat "$WORK/stylus.log")"
+}
+
+stylus_command() {
+  local reply=""
+  echo "$*" >&"$STYLUS_IN"
+  read -r -t 30 reply <&"$STYLUS_OUT" || true
+  [ "$reply" = ok ] || fail "pen $*: ${reply:-no answer} $(cat "$WORK/stylus.log")"
+}
+
+stylus_batch() { stylus_command batch "$1"; }
