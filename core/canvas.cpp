@@ -154,15 +154,61 @@ void TCanvas::FillWithBrush() {
   MarkDirty({0, 0, bmp.Width(), bmp.Height()});
 }
 
+namespace {
+
+// Copies what src holds beyond width x height into dst at the same places:
+// its columns from width on, and below height the columns before width.
+void CopyBeyond(TBitmap& dst, const TBitmap& src, int width, int height) {
+  TCanvas canvas(&dst);
+  const TRect right{width, 0, src.Width(), src.Height()};
+  const TRect below{0, height, std::min(width, src.Width()), src.Height()};
+  canvas.CopyRect(right, src, right);
+  canvas.CopyRect(below, src, below);
+}
+
+}  // namespace
+
+// What lies beyond the paper is kept in beyond_, a bitmap as large as the
+// largest paper since the picture began: a shrink writes the pixels that fall
+// off the paper into it, a growth takes the gained area back from it. Writes
+// into beyond_ before the new paper is in place touch only positions inside
+// the old paper, which beyond_ does not vouch for, so a failure midway keeps
+// what it holds valid.
 void TCanvas::Resize(int width, int height) {
   width = std::max(width, 0), height = std::max(height, 0);
   TBitmap& old = *bitmap_;
   if (width == old.Width() && height == old.Height()) return;
-  TBitmap grown(width, height, Brush.Style == bsSolid ? Brush.Color : clWhite);
-  TCanvas fill(&grown);
-  fill.Brush = Brush;
-  if (Brush.Style != bsSolid) fill.FillWithBrush();
-  fill.Draw(0, 0, old);
-  old = std::move(grown);
+  TBitmap next(width, height, clWhite);
+  TBitmap grown;  // a larger beyond_, when the old paper reaches past it
+  TBitmap* kept = &beyond_;
+  if (width < old.Width() || height < old.Height()) {
+    if (beyond_.Empty()) {
+      grown = old;  // shares the store: nothing to copy
+    } else {
+      if (beyond_.Width() < old.Width() || beyond_.Height() < old.Height()) {
+        grown = TBitmap(std::max(beyond_.Width(), old.Width()),
+                        std::max(beyond_.Height(), old.Height()), clWhite);
+        TCanvas(&grown).Draw(0, 0, beyond_);
+      }
+      CopyBeyond(grown.Empty() ? beyond_ : grown, old, width, height);
+    }
+    if (!grown.Empty()) kept = &grown;
+  }
+  if (!kept->Empty()) CopyBeyond(next, *kept, old.Width(), old.Height());
+  TCanvas(&next).Draw(0, 0, old);
+  if (kept != &beyond_) beyond_ = std::move(grown);
+  if (width >= beyond_.Width() && height >= beyond_.Height()) beyond_ = TBitmap();
+  old = std::move(next);
   MarkDirty({0, 0, width, height});
+}
+
+void TCanvas::DrawBack(const TBitmap& snapshot) {
+  Draw(0, 0, snapshot);
+  if (!beyond_.Empty()) CopyBeyond(beyond_, snapshot, bitmap_->Width(), bitmap_->Height());
+}
+
+void TCanvas::AdoptBeyond(TCanvas& other) {
+  const TBitmap& theirs = *other.bitmap_;
+  if (theirs.Width() == bitmap_->Width() && theirs.Height() == bitmap_->Height())
+    beyond_ = std::move(other.beyond_);
 }

@@ -50,6 +50,6 @@ void TMainForm::EditPaste() {
 
 void TMainForm::EditUndo() {
   EndPendingTail();
-  Hanshi->Canvas().Draw(0, 0, *UndoBitmap);
+  Hanshi->Canvas().DrawBack(*UndoBitmap);  // also where a shrink hid it
   ForgetSelectAllFrameWithin(UndoBitmap->Width(), UndoBitmap->Height());
 }

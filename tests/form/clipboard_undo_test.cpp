@@ -202,15 +202,16 @@ TEST_F(ClipboardUndoTest, PictureThatCannotBeReadShowsTheErrorAndLeavesThePaper)
   EXPECT_FALSE(form_->PasteBitmap);
 }
 
-TEST_F(ClipboardUndoTest, EnlargedWindowFillsWithTheBrushTheCommandLeft) {
+// Whatever brush the command left (select all's black hatch, Cut's white),
+// an enlarged window adds white paper.
+TEST_F(ClipboardUndoTest, EnlargedWindowAddsWhitePaperWhateverTheBrush) {
   struct Case {
     const char* name;
     std::function<void()> act;
-    bool hatched;
   };
   const Case cases[] = {
-      {"select all", [&] { form_->N6->trigger(); }, true},
-      {"cut", [&] { Select(10, 10, 20, 20), Run(&TMainForm::EditCut); }, false},
+      {"select all", [&] { form_->N6->trigger(); }},
+      {"cut", [&] { Select(10, 10, 20, 20), Run(&TMainForm::EditCut); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,10 +221,7 @@ TEST_F(ClipboardUndoTest, EnlargedWindowFillsWithTheBrushTheCommandLeft) {
     ASSERT_EQ(Paper().Width(), w + 24);
     int wrong = 0;
     for (int y = 0; y < h + 16; ++y)
-      for (int x = w; x < w + 24; ++x) {
-        const bool black = c.hatched && OnDiagCross(x, y);
-        wrong += Paper().Pixel(x, y) != ToPixel(black ? clBlack : clWhite);
-      }
+      for (int x = w; x < w + 24; ++x) wrong += Paper().Pixel(x, y) != ToPixel(clWhite);
     EXPECT_EQ(wrong, 0);
     Run(&TMainForm::EditCopy);  // drops what is left of select all
   }
