@@ -1,8 +1,10 @@
 // Copy, Cut, Paste and Undo on the real main window, with Qt's clipboard
 // (in-process on the offscreen platform).
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 
 #include "tests/form/form_fixture.h"
@@ -184,6 +186,28 @@ TEST_F(ClipboardUndoTest, PasteAfterSelectionThenCopyKeepsThePaste) {
   ASSERT_EQ(copied.size(), QSize(20, 20));
   EXPECT_EQ(copied.pixel(0, 0), qRgb(200, 10, 10));
   EXPECT_EQ(Paper().Pixel(0, 0), ToPixel(RGB(200, 10, 10)));
+}
+
+// A picture file on the clipboard larger than Qt's reader takes by default
+// (6000 x 6000 at 32 bits, 144 MB) but within the paper's pixel limit pastes.
+TEST_F(ClipboardUndoTest, PastesAPictureFileBeyondQtsDefaultReaderLimit) {
+  QByteArray png;
+  {
+    QImage image(6000, 6000, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    image.setPixel(3, 4, qRgb(1, 2, 3));
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+  }
+  auto* data = new QMimeData;
+  data->setData("image/png", png);
+  Clipboard().setMimeData(data);
+  Run(&TMainForm::EditPaste);
+  EXPECT_TRUE(errors_.isEmpty());
+  EXPECT_EQ(Paper().ColorAt(3, 4), RGB(1, 2, 3));
+  EXPECT_EQ(Paper().ColorAt(Paper().Width() - 1, Paper().Height() - 1), RGB(10, 200, 30));
+  EXPECT_EQ(QImageReader::allocationLimit(), 128) << "the reader's limit is back";
 }
 
 TEST_F(ClipboardUndoTest, PasteWithoutAPictureDoesNothing) {
