@@ -178,7 +178,16 @@ void TCanvas::Resize(int width, int height) {
   width = std::max(width, 0), height = std::max(height, 0);
   TBitmap& old = *bitmap_;
   if (width == old.Width() && height == old.Height()) return;
-  TBitmap next(width, height, clWhite);
+  if (width >= old.Width() && height >= old.Height() && beyond_.Width() == width &&
+      beyond_.Height() == height && !beyond_.Shared()) {
+    // Back to the largest size (a window restored to maximised): the kept
+    // bitmap becomes the paper once the old paper is in its top-left part.
+    TCanvas(&beyond_).Draw(0, 0, old);
+    old = std::move(beyond_);
+    MarkDirty({0, 0, width, height});
+    return;
+  }
+  TBitmap next = TBitmap::Unfilled(width, height);
   TBitmap grown;  // a larger beyond_, when the old paper reaches past it
   TBitmap* kept = &beyond_;
   if (width < old.Width() || height < old.Height()) {
@@ -194,8 +203,23 @@ void TCanvas::Resize(int width, int height) {
     }
     if (!grown.Empty()) kept = &grown;
   }
-  if (!kept->Empty()) CopyBeyond(next, *kept, old.Width(), old.Height());
-  TCanvas(&next).Draw(0, 0, old);
+  // Row by row: the old paper as far as it reaches, then what is kept beyond
+  // it, then white.
+  const std::uint32_t white = ToPixel(clWhite);
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = next.MutableRow(y);
+    int x = 0;
+    if (y < old.Height()) {
+      x = std::min(width, old.Width());
+      std::memcpy(row, old.Row(y), std::size_t(x) * sizeof(std::uint32_t));
+    }
+    if (y < kept->Height() && x < kept->Width()) {
+      const int end = std::min(width, kept->Width());
+      std::memcpy(row + x, kept->Row(y) + x, std::size_t(end - x) * sizeof(std::uint32_t));
+      x = end;
+    }
+    std::fill(row + x, row + width, white);
+  }
   if (kept != &beyond_) beyond_ = std::move(grown);
   if (width >= beyond_.Width() && height >= beyond_.Height()) beyond_ = TBitmap();
   old = std::move(next);
