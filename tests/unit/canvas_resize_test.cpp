@@ -61,24 +61,29 @@ TEST(CanvasResize, WhatAShrinkHidesComesBackAndNewAreaIsWhite) {
       {"shrink in steps, then grow in one", {{35, 33}, {30, 25}, {10, 8}, {100, 100}}},
       {"largest reached in turns", {{100, 30}, {30, 100}, {5, 5}, {110, 110}}},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    TBitmap paper = Pattern(kStart, kStart);
-    TCanvas c(&paper);
-    c.Brush = {clBlack, bsDiagCross};  // what the old paper filled growth with
-    Model model;
-    model.Store(paper);
-    int step = 0;
-    for (const TPoint s : k.sizes) {
-      SCOPED_TRACE(std::to_string(s.X) + "x" + std::to_string(s.Y));
-      c.Resize(s.X, s.Y);
-      ASSERT_TRUE(SamePixels(paper, model.Shown(s.X, s.Y)));
-      EXPECT_EQ(c.TakeDirty(), (TRect{0, 0, s.X, s.Y}));
-      Mark(c, ++step);
-      c.TakeDirty();
+  // With a snapshot sharing the paper's pixels at each resize (as after a
+  // press) and without.
+  for (const bool snapshots : {false, true})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.name) + (snapshots ? ", snapshots" : ""));
+      TBitmap paper = Pattern(kStart, kStart);
+      TCanvas c(&paper);
+      c.Brush = {clBlack, bsDiagCross};  // what the old paper filled growth with
+      Model model;
       model.Store(paper);
+      std::vector<TBitmap> held;
+      int step = 0;
+      for (const TPoint s : k.sizes) {
+        SCOPED_TRACE(std::to_string(s.X) + "x" + std::to_string(s.Y));
+        if (snapshots) held.push_back(paper);
+        c.Resize(s.X, s.Y);
+        ASSERT_TRUE(SamePixels(paper, model.Shown(s.X, s.Y)));
+        EXPECT_EQ(c.TakeDirty(), (TRect{0, 0, s.X, s.Y}));
+        Mark(c, ++step);
+        c.TakeDirty();
+        model.Store(paper);
+      }
     }
-  }
 }
 
 TEST(CanvasResize, PenBrushAndPenPositionStay) {
