@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/application.h"
 #include "app/main_form.h"
 #include "app/ui_font.h"
 #include "resources/program_resources.h"
@@ -56,7 +57,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   OKButton->setDefault(true);
   OKButton->setAutoDefault(true);
   place(OKButton, 83, 176, 75, 25);
-  connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+  connect(OKButton, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { OKButtonClick(); }); });
 }
 
 void TAboutBox::OKButtonClick() {
@@ -65,25 +67,29 @@ void TAboutBox::OKButtonClick() {
 
 // Centred on the screen the first time; afterwards it opens where it was.
 void TAboutBox::showEvent(QShowEvent* event) {
-  if (!shown_before_) {
-    shown_before_ = true;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->geometry();
-      const QSize box = frameGeometry().size();
-      move(std::max((area.width() - box.width()) / 2, 0) + area.x(),
-           std::max((area.height() - box.height()) / 2, 0) + area.y());
+  RunHandler([&] {
+    if (!shown_before_) {
+      shown_before_ = true;
+      if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        const QSize box = frameGeometry().size();
+        move(std::max((area.width() - box.width()) / 2, 0) + area.x(),
+             std::max((area.height() - box.height()) / 2, 0) + area.y());
+      }
     }
-  }
-  QDialog::showEvent(event);
+    QDialog::showEvent(event);
+  });
 }
 
 // No button is the cancel button: Escape does nothing.
 void TAboutBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  RunHandler([&] {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      event->accept();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  });
 }
 
 void TMainForm::About1Click() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
+#include <new>
 
 namespace {
 std::function<void(const QString&)>& Sink() {
@@ -34,6 +35,8 @@ void SetErrorSink(std::function<void(const QString&)> sink) {
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const std::bad_alloc&) {
+    ShowErrorBox(QStringLiteral("ﾒﾓﾘが不足しています"));
   } catch (const std::exception& e) {
     ShowErrorBox(QString::fromUtf8(e.what()));
   } catch (...) {

@@ -20,6 +20,11 @@ void ShowErrorBox(const QString& message);
 void SetErrorSink(std::function<void(const QString& text)> sink);
 
 // Runs one handler. An exception that leaves it is shown in the error box and
-// the program goes on; exceptions never cross Qt's event loop. The caller
-// then repaints what the handler changed on the paper.
+// the program goes on; exceptions never cross Qt's event loop. A failed
+// allocation says "ﾒﾓﾘが不足しています". The caller then repaints what the
+// handler changed on the paper.
+//
+// Every place where Qt calls into the program (event overrides, timers,
+// signal connections, dialog callbacks) runs its work through here, directly
+// or through THanshi's dispatch; tests/entry_points_check.py holds the list.
 void RunHandler(const std::function<void()>& handler);

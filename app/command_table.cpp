@@ -44,6 +44,13 @@ class TMenuShortcutsFirst : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    bool taken = false;
+    RunHandler([&] { taken = TakesShortcut(event); });
+    return taken;
+  }
+
+ private:
+  bool TakesShortcut(QEvent* event) const {
     if (event->type() != QEvent::ShortcutOverride) return false;
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
     for (const QAction* item : items_) {
@@ -55,7 +62,6 @@ class TMenuShortcutsFirst : public QObject {
     return false;
   }
 
- private:
   QList<QAction*> items_;
 };
 

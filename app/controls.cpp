@@ -33,8 +33,10 @@ void TSpeedButton::SetHint(const QString& hint) {
 // Runs on a click, before the click handler: grouped buttons go down, and up
 // again only when AllowAllUp lets them; ungrouped buttons never stay down.
 void TSpeedButton::nextCheckState() {
-  if (GroupIndex != 0) SetDown(!down_);
-  setChecked(down_);
+  RunHandler([this] {
+    if (GroupIndex != 0) SetDown(!down_);
+    setChecked(down_);
+  });
 }
 
 // --- TStatusBar -------------------------------------------------------------
@@ -48,7 +50,8 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QFrame(parent), late_repaint_(new 
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   late_repaint_->setSingleShot(true);
   late_repaint_->setInterval(kLateRepaintMs);
-  QObject::connect(late_repaint_, &QTimer::timeout, this, [this] { repaint(); });
+  QObject::connect(late_repaint_, &QTimer::timeout, this,
+                   [this] { RunHandler([this] { repaint(); }); });
 }
 
 void TStatusPanel::SetText(const QString& text) {
@@ -70,9 +73,12 @@ QString TStatusPanel::Text() const {
 }
 
 void TStatusPanel::paintEvent(QPaintEvent* event) {
-  QFrame::paintEvent(event);
-  QPainter painter(this);
-  painter.drawText(contentsRect().adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, Text());
+  RunHandler([&] {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.drawText(contentsRect().adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     Text());
+  });
 }
 
 TStatusBar::TStatusBar(QWidget* parent, std::initializer_list<int> panelWidths)
@@ -94,6 +100,10 @@ QString TStatusBar::PanelText(int index) const {
 }
 
 void TStatusBar::resizeEvent(QResizeEvent*) {
+  RunHandler([this] { LayOutPanels(); });
+}
+
+void TStatusBar::LayOutPanels() {
   int x = 0;
   for (std::size_t i = 0; i < panels_.size(); ++i) {
     const bool last = i + 1 == panels_.size();
@@ -146,7 +156,9 @@ TBitmap& THanshi::Picture() {
 
 void THanshi::SetPicture(TBitmap bitmap) {
   auto picture = std::make_unique<TBitmap>(std::move(bitmap));
-  canvas_ = std::make_unique<TCanvas>(picture.get());
+  auto canvas = std::make_unique<TCanvas>(picture.get());
+  if (canvas_) canvas->AdoptBeyond(*canvas_);  // the same picture, reloaded
+  canvas_ = std::move(canvas);
   picture_ = std::move(picture);
   update();
 }
@@ -163,8 +175,11 @@ void THanshi::SetCursorNumber(int number) {
 }
 
 void THanshi::paintEvent(QPaintEvent* event) {
+  RunHandler([&] { PaintPaper(event->rect()); });
+}
+
+void THanshi::PaintPaper(const QRect& area) {
   QPainter painter(this);
-  const QRect area = event->rect();
   if (picture_ && !picture_->Empty()) {
     // A view over the paper's own pixels: no copy, no conversion.
     const TBitmap& paper = *picture_;
@@ -231,10 +246,14 @@ void THanshi::mousePressEvent(QMouseEvent* e) {
 
 // A press shares the paper's pixels with the undo snapshot; the first
 // segment would pay for the paper's own copy. Make it while the pointer is
-// still, so that the segment reaches the screen without that wait.
+// still, so that the segment reaches the screen without that wait. Without
+// memory for it the paper keeps sharing the snapshot's pixels, and both stay
+// as they were.
 void THanshi::CopyPaperSoon() {
   QTimer::singleShot(0, this, [this] {
-    if (picture_) picture_->MutablePixels();
+    RunHandler([this] {
+      if (picture_) picture_->MutablePixels();
+    });
   });
 }
 

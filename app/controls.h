@@ -75,6 +75,8 @@ class TStatusBar : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  void LayOutPanels();
+
   std::vector<TStatusPanel*> panels_;
   std::vector<int> widths_;
   QWidget* grip_;
@@ -108,6 +110,7 @@ class THanshi : public QWidget {
   TCanvas& Canvas();   // creates the paper on first use
   TBitmap& Picture();  // the paper bitmap (Canvas() first)
   // Installs a new paper bitmap with a fresh canvas (initial pen and brush).
+  // A bitmap of the paper's size keeps what the paper kept beyond its edges.
   void SetPicture(TBitmap bitmap);
   // Paints what the canvas changed since the last call and sends it to the
   // screen now, not from the event loop later.
@@ -133,6 +136,7 @@ class THanshi : public QWidget {
   // After a press, once the pointer is still, the paper takes its own copy
   // of the pixels it shares with the undo snapshot.
   void CopyPaperSoon();
+  void PaintPaper(const QRect& area);
   // Runs a pointer handler through the dispatch point, then repaints.
   void Dispatch(const std::function<void()>& handler);
 

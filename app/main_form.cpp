@@ -46,8 +46,10 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::FormResize() {
   if (!Hanshi->HasPicture()) return;
+  // The paper keeps what falls beyond a smaller size and gives it back when
+  // it grows again; the area it never covered comes white.
+  WipeSelectionFramesBeyond(ClientWidth(), ClientHeight());
   Hanshi->Canvas().Resize(ClientWidth(), ClientHeight());
-  ForgetSelectAllFrameBeyond(ClientWidth(), ClientHeight());
 }
 
 void TMainForm::FileExit() {

@@ -208,8 +208,11 @@ class TMainForm : public QMainWindow {
   void ForgetSelectAllFrameWithin(int width, int height);
   // The whole sheet was replaced (New): select all's frame went with it.
   void ForgetSelectAllFrame();
-  // The paper now ends at width x height: positions beyond are gone.
-  void ForgetSelectAllFrameBeyond(int width, int height);
+  // The paper is about to end at width x height and to keep what lies beyond
+  // for a later growth: every selection frame comes off there first, as
+  // nothing could wipe it later. Select all's record keeps only positions
+  // within.
+  void WipeSelectionFramesBeyond(int width, int height);
   // Copy and Cut's common step (clipboard_undo.cpp).
   void CopySelectionToClipboard();
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/application.h"
 #include "app/main_form.h"
 #include "core/ini_file.h"
 
@@ -90,8 +91,10 @@ bool TMainForm::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
   const QEvent::Type type = event->type();
   if (type != QEvent::Move && type != QEvent::Resize) return handled;
-  if (placement_before_frame_ && !FrameExtra().isNull() && windowState() == Qt::WindowNoState)
-    ApplyPlacement(*std::exchange(placement_before_frame_, std::nullopt));
-  if (isVisible() && !isMinimized()) outer_before_minimised_ = frameGeometry();
+  RunHandler([this] {
+    if (placement_before_frame_ && !FrameExtra().isNull() && windowState() == Qt::WindowNoState)
+      ApplyPlacement(*std::exchange(placement_before_frame_, std::nullopt));
+    if (isVisible() && !isMinimized()) outer_before_minimised_ = frameGeometry();
+  });
   return handled;
 }

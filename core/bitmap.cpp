@@ -40,16 +40,19 @@ TRect UnionRect(const TRect& a, const TRect& b) {
           std::max(a.Bottom, b.Bottom)};
 }
 
-TBitmap::TBitmap(int width, int height, TColor fill) {
+TBitmap::TBitmap(int width, int height, TColor fill) : TBitmap(Unfilled(width, height)) {
+  Fill(fill);
+}
+
+TBitmap TBitmap::Unfilled(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (std::int64_t(width) * height > kMaxPixels) throw std::length_error("bitmap too large");
-  width_ = width;
-  height_ = height;
-  if (Empty()) return;
-  // Uninitialised: the fill below writes every pixel once.
-  store_ = NewStore(std::size_t(width) * height);
-  Fill(fill);
+  TBitmap bitmap;
+  bitmap.width_ = width;
+  bitmap.height_ = height;
+  if (!bitmap.Empty()) bitmap.store_ = NewStore(std::size_t(width) * height);
+  return bitmap;
 }
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {

@@ -55,6 +55,10 @@ class TBitmap {
   // Throws std::length_error beyond kMaxPixels.
   TBitmap(int width, int height, TColor fill = clWhite);
 
+  // A bitmap of the given size whose pixels are left unset: for one that is
+  // written in full at once. Throws as the constructor above.
+  static TBitmap Unfilled(int width, int height);
+
   // Copies share the store; a moved-from bitmap is left empty.
   TBitmap(const TBitmap&) = default;
   TBitmap& operator=(const TBitmap&) = default;
@@ -81,6 +85,8 @@ class TBitmap {
   // Fills every pixel with one colour.
   void Fill(TColor c);
 
+  // True when another bitmap shares this one's pixel store.
+  bool Shared() const { return store_ && store_.use_count() > 1; }
   // True when both bitmaps currently share one pixel store.
   bool SharesStoreWith(const TBitmap& other) const { return store_ && store_ == other.store_; }
 

@@ -154,15 +154,85 @@ void TCanvas::FillWithBrush() {
   MarkDirty({0, 0, bmp.Width(), bmp.Height()});
 }
 
+namespace {
+
+// Copies what src holds beyond width x height into dst at the same places:
+// its columns from width on, and below height the columns before width.
+void CopyBeyond(TBitmap& dst, const TBitmap& src, int width, int height) {
+  TCanvas canvas(&dst);
+  const TRect right{width, 0, src.Width(), src.Height()};
+  const TRect below{0, height, std::min(width, src.Width()), src.Height()};
+  canvas.CopyRect(right, src, right);
+  canvas.CopyRect(below, src, below);
+}
+
+}  // namespace
+
+// What lies beyond the paper is kept in beyond_, a bitmap as large as the
+// largest paper since the picture began: a shrink writes the pixels that fall
+// off the paper into it, a growth takes the gained area back from it. Writes
+// into beyond_ before the new paper is in place touch only positions inside
+// the old paper, which beyond_ does not vouch for, so a failure midway keeps
+// what it holds valid.
 void TCanvas::Resize(int width, int height) {
   width = std::max(width, 0), height = std::max(height, 0);
   TBitmap& old = *bitmap_;
   if (width == old.Width() && height == old.Height()) return;
-  TBitmap grown(width, height, Brush.Style == bsSolid ? Brush.Color : clWhite);
-  TCanvas fill(&grown);
-  fill.Brush = Brush;
-  if (Brush.Style != bsSolid) fill.FillWithBrush();
-  fill.Draw(0, 0, old);
-  old = std::move(grown);
+  if (width >= old.Width() && height >= old.Height() && beyond_.Width() == width &&
+      beyond_.Height() == height && !beyond_.Shared()) {
+    // Back to the largest size (a window restored to maximised): the kept
+    // bitmap becomes the paper once the old paper is in its top-left part.
+    TCanvas(&beyond_).Draw(0, 0, old);
+    old = std::move(beyond_);
+    MarkDirty({0, 0, width, height});
+    return;
+  }
+  TBitmap next = TBitmap::Unfilled(width, height);
+  TBitmap grown;  // a larger beyond_, when the old paper reaches past it
+  TBitmap* kept = &beyond_;
+  if (width < old.Width() || height < old.Height()) {
+    if (beyond_.Empty()) {
+      grown = old;  // shares the store: nothing to copy
+    } else {
+      if (beyond_.Width() < old.Width() || beyond_.Height() < old.Height()) {
+        grown = TBitmap(std::max(beyond_.Width(), old.Width()),
+                        std::max(beyond_.Height(), old.Height()), clWhite);
+        TCanvas(&grown).Draw(0, 0, beyond_);
+      }
+      CopyBeyond(grown.Empty() ? beyond_ : grown, old, width, height);
+    }
+    if (!grown.Empty()) kept = &grown;
+  }
+  // Row by row: the old paper as far as it reaches, then what is kept beyond
+  // it, then white.
+  const std::uint32_t white = ToPixel(clWhite);
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = next.MutableRow(y);
+    int x = 0;
+    if (y < old.Height()) {
+      x = std::min(width, old.Width());
+      std::memcpy(row, old.Row(y), std::size_t(x) * sizeof(std::uint32_t));
+    }
+    if (y < kept->Height() && x < kept->Width()) {
+      const int end = std::min(width, kept->Width());
+      std::memcpy(row + x, kept->Row(y) + x, std::size_t(end - x) * sizeof(std::uint32_t));
+      x = end;
+    }
+    std::fill(row + x, row + width, white);
+  }
+  if (kept != &beyond_) beyond_ = std::move(grown);
+  if (width >= beyond_.Width() && height >= beyond_.Height()) beyond_ = TBitmap();
+  old = std::move(next);
   MarkDirty({0, 0, width, height});
+}
+
+void TCanvas::DrawBack(const TBitmap& snapshot) {
+  Draw(0, 0, snapshot);
+  if (!beyond_.Empty()) CopyBeyond(beyond_, snapshot, bitmap_->Width(), bitmap_->Height());
+}
+
+void TCanvas::AdoptBeyond(TCanvas& other) {
+  const TBitmap& theirs = *other.bitmap_;
+  if (theirs.Width() == bitmap_->Width() && theirs.Height() == bitmap_->Height())
+    beyond_ = std::move(other.beyond_);
 }

@@ -73,10 +73,24 @@ class TCanvas {
   // Fills the whole bitmap with the current brush: a solid colour, or the
   // hatch in the brush colour on a white ground.
   void FillWithBrush();
-  // Gives the bitmap a new size: a new bitmap filled with the brush, the old
-  // pixels copied in at the top-left corner as far as they fit. Pen, brush
-  // and pen position stay. Nothing happens when the size is unchanged.
+  // Gives the bitmap a new size, the old pixels at the top-left corner. What
+  // falls beyond the new edges is kept beside the bitmap and comes back when
+  // it grows over that area again; area it never covered is white. Pen,
+  // brush and pen position stay. Nothing happens when the size is unchanged;
+  // a failure leaves the bitmap and what is kept as they were.
   void Resize(int width, int height);
+  // Draws a snapshot of the bitmap back at (0, 0): over the bitmap, and over
+  // what is kept beyond its edges as far as the snapshot reaches there.
+  void DrawBack(const TBitmap& snapshot);
+  // Drops what is kept beyond the edges: the picture starts afresh at the
+  // bitmap's current size.
+  void ForgetBeyond() { beyond_ = TBitmap(); }
+  // Takes over what another canvas keeps beyond the edges of its bitmap, when
+  // this canvas's bitmap has the same size (the same picture, reloaded).
+  void AdoptBeyond(TCanvas& other);
+  // What is kept: a bitmap whose pixels outside the current size are the
+  // picture's there; empty when nothing lies beyond.
+  const TBitmap& Beyond() const { return beyond_; }
 
   // The area changed since the last call, and forgets it.
   TRect TakeDirty();
@@ -90,6 +104,9 @@ class TCanvas {
   const std::vector<int>& DiscHalfWidths(int width);
 
   TBitmap* bitmap_;
+  // As large as the largest size since the picture began (or empty); only
+  // its pixels outside the bitmap's current size mean anything.
+  TBitmap beyond_;
   TPoint pen_pos_;
   TRect dirty_;
   // Half-widths of a disc of diameter w per row offset, cached by w.

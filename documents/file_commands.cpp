@@ -25,7 +25,7 @@ void TMainForm::FileNew() {
   // The client area is the paper's size; the pen keeps its width, so the
   // white outline reaches beyond the edges.
   canvas.Rectangle(0, 0, ClientWidth(), ClientHeight());
-  // Left black: the paper a later enlarging adds is black.
+  canvas.ForgetBeyond();  // a new sheet, as large as the paper is now
   canvas.Pen.Color = clBlack;
   canvas.Brush.Color = clBlack;
   ClearSelectionRect();

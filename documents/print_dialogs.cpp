@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
+#include "app/application.h"
 #include "app/dialogs.h"
 
 namespace {
@@ -86,11 +87,13 @@ class TAllPagesDialog : public QPrintDialog {
  public:
   using QPrintDialog::QPrintDialog;
   void setVisible(bool visible) override {
-    QPrintDialog::setVisible(visible);
-    if (!visible) return;
-    if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
-      for (QWidget* choice : range->findChildren<QWidget*>())
-        if (choice->objectName() != QLatin1String("printAll")) choice->setEnabled(false);
+    RunHandler([&] {
+      QPrintDialog::setVisible(visible);
+      if (!visible) return;
+      if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
+        for (QWidget* choice : range->findChildren<QWidget*>())
+          if (choice->objectName() != QLatin1String("printAll")) choice->setEnabled(false);
+    });
   }
 };
 

@@ -1,8 +1,10 @@
 #include "selection/clipboard.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <new>
 #include <stdexcept>
@@ -18,6 +20,43 @@ QString ImageFormatOf(const QMimeData& data) {
   for (const QString& format : data.formats())
     if (format.startsWith(QLatin1String("image/"))) return format;
   return {};
+}
+
+// Lifts Qt's limit on the memory of one decoded picture (128 MB) while it
+// lives: the paper's own pixel limit, checked before, is the one that counts.
+class TAllocationLimitLifted {
+ public:
+  TAllocationLimitLifted() : saved_(QImageReader::allocationLimit()) {
+    QImageReader::setAllocationLimit(0);
+  }
+  ~TAllocationLimitLifted() { QImageReader::setAllocationLimit(saved_); }
+  TAllocationLimitLifted(const TAllocationLimitLifted&) = delete;
+  TAllocationLimitLifted& operator=(const TAllocationLimitLifted&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Decodes a picture from its file bytes. The size in its header is checked
+// against the paper's pixel limit before any pixel is decoded, so a picture
+// too large to hold gives std::bad_alloc, not a refusal that would read as
+// "not a picture". A null image when the bytes hold no picture.
+QImage DecodeImage(QByteArray bytes) {
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid()) return reader.read();  // no size before decoding: Qt's limit stays
+  if (std::int64_t{size.width()} * size.height() > TBitmap::kMaxPixels) throw std::bad_alloc();
+  QImage image;
+  {
+    const TAllocationLimitLifted lifted;
+    image = reader.read();
+  }
+  // A valid header and no picture: no memory for it, when even the paper's
+  // form of it cannot be had.
+  if (image.isNull() && QImage(size, QImage::Format_RGB32).isNull()) throw std::bad_alloc();
+  return image;
 }
 
 }  // namespace
@@ -37,16 +76,15 @@ bool ClipboardOffersImage() {
 
 TBitmap ReadClipboardImage() {
   try {
-    QImage image = QGuiApplication::clipboard()->image();
-    // Qt converts only what it knows as its own image data; a picture offered
-    // under a plain image format alone (as the offscreen clipboard keeps it) is
-    // decoded here.
-    if (image.isNull()) {
-      if (const QMimeData* data = ClipboardData()) {
-        const QString format = ImageFormatOf(*data);
-        if (!format.isEmpty()) image = QImage::fromData(data->data(format));
-      }
+    // A picture under an image format ("image/png", as X11 clipboards offer
+    // it) is decoded here; Qt's own image data (as the offscreen clipboard
+    // keeps a copied picture) comes from Qt.
+    QImage image;
+    if (const QMimeData* data = ClipboardData()) {
+      const QString format = ImageFormatOf(*data);
+      if (!format.isEmpty()) image = DecodeImage(data->data(format));
     }
+    if (image.isNull()) image = QGuiApplication::clipboard()->image();
     if (image.isNull()) throw std::runtime_error("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです");
     // A picture past the paper's pixel limit cannot be held either.
     if (std::int64_t{image.width()} * image.height() > TBitmap::kMaxPixels) throw std::bad_alloc();

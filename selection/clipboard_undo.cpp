@@ -50,5 +50,6 @@ void TMainForm::EditPaste() {
 
 void TMainForm::EditUndo() {
   EndPendingTail();
-  DrawSnapshotBack();
+  Hanshi->Canvas().DrawBack(*UndoBitmap);  // also where a shrink hid it
+  ForgetSelectAllFrameWithin(UndoBitmap->Width(), UndoBitmap->Height());
 }

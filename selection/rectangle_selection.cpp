@@ -22,9 +22,10 @@
 //   the frame is gone and its record there is forgotten. The record belongs
 //   to the sheet it was taken from: whatever else draws on the paper takes
 //   the frame off first (a press, ink, Copy, Cut, Paste, leaving the mode),
-//   and whatever replaces the paper under it forgets it (New, a resize beyond
-//   the new edges). So a position already kept still lies under the frame,
-//   and a second select all keeps it.
+//   and whatever replaces the paper under it forgets it (New); a shrink takes
+//   every frame off what falls beyond the new edges, which the paper keeps
+//   for a later growth. So a position already kept still lies under the
+//   frame, and a second select all keeps it.
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -101,9 +102,21 @@ void TMainForm::ForgetSelectAllFrame() {
   UnderFrames.clear();
 }
 
-void TMainForm::ForgetSelectAllFrameBeyond(int width, int height) {
+void TMainForm::WipeSelectionFramesBeyond(int width, int height) {
+  TCanvas& canvas = Hanshi->Canvas();
+  TBitmap& paper = canvas.Bitmap();
+  if (SelectMode && SelFrameCount > 0) {
+    const TRect right{width, 0, paper.Width(), paper.Height()};
+    const TRect below{0, height, std::min(width, paper.Width()), paper.Height()};
+    canvas.CopyRect(right, *UndoBitmap, right);
+    canvas.CopyRect(below, *UndoBitmap, below);
+  }
   std::erase_if(UnderFrames, [&](const auto& entry) {
-    return entry.first.first >= width || entry.first.second >= height;
+    const auto [x, y] = entry.first;
+    if (x < width && y < height) return false;
+    if (x < paper.Width() && y < paper.Height() && paper.Pixel(x, y) == ToPixel(clBlack))
+      paper.MutableRow(y)[x] = entry.second;
+    return true;
   });
 }
 

@@ -149,7 +149,8 @@ TEST_F(BrushStrokeTest, FreshWindowDrawsWithTheMiddleBrushInBlackWithoutTail) {
 }
 
 // The paper is the whole client area, the strip hidden under the tool bar
-// and status bar included, and follows the window with the brush's fill.
+// and status bar included, and follows the window; what a smaller window hid
+// comes back, and area never shown comes white.
 TEST_F(BrushStrokeTest, PaperFollowsTheClientArea) {
   EXPECT_EQ(Paper().Width(), form_->ClientWidth());
   EXPECT_EQ(Paper().Height(), form_->ClientHeight());
@@ -163,7 +164,7 @@ TEST_F(BrushStrokeTest, PaperFollowsTheClientArea) {
   EXPECT_EQ(Paper().Width(), 700);
   EXPECT_EQ(Paper().Height(), 500);
   EXPECT_EQ(Paper().ColorAt(650, 450), clWhite);
-  EXPECT_EQ(Paper().ColorAt(410, 310), clWhite) << "stroke beyond the smaller size is gone";
+  EXPECT_EQ(Paper().ColorAt(410, 310), clBlack) << "stroke beyond the smaller size came back";
   EXPECT_EQ(Paper().ColorAt(250, 190), clBlack);
 }
 

@@ -1,8 +1,10 @@
 // Copy, Cut, Paste and Undo on the real main window, with Qt's clipboard
 // (in-process on the offscreen platform).
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 
 #include "tests/form/form_fixture.h"
@@ -186,6 +188,28 @@ TEST_F(ClipboardUndoTest, PasteAfterSelectionThenCopyKeepsThePaste) {
   EXPECT_EQ(Paper().Pixel(0, 0), ToPixel(RGB(200, 10, 10)));
 }
 
+// A picture file on the clipboard larger than Qt's reader takes by default
+// (6000 x 6000 at 32 bits, 144 MB) but within the paper's pixel limit pastes.
+TEST_F(ClipboardUndoTest, PastesAPictureFileBeyondQtsDefaultReaderLimit) {
+  QByteArray png;
+  {
+    QImage image(6000, 6000, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    image.setPixel(3, 4, qRgb(1, 2, 3));
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+  }
+  auto* data = new QMimeData;
+  data->setData("image/png", png);
+  Clipboard().setMimeData(data);
+  Run(&TMainForm::EditPaste);
+  EXPECT_TRUE(errors_.isEmpty());
+  EXPECT_EQ(Paper().ColorAt(3, 4), RGB(1, 2, 3));
+  EXPECT_EQ(Paper().ColorAt(Paper().Width() - 1, Paper().Height() - 1), RGB(10, 200, 30));
+  EXPECT_EQ(QImageReader::allocationLimit(), 128) << "the reader's limit is back";
+}
+
 TEST_F(ClipboardUndoTest, PasteWithoutAPictureDoesNothing) {
   Run(&TMainForm::EditPaste);
   EXPECT_TRUE(SamePixels(Paper(), patterned_));
@@ -202,15 +226,16 @@ TEST_F(ClipboardUndoTest, PictureThatCannotBeReadShowsTheErrorAndLeavesThePaper)
   EXPECT_FALSE(form_->PasteBitmap);
 }
 
-TEST_F(ClipboardUndoTest, EnlargedWindowFillsWithTheBrushTheCommandLeft) {
+// Whatever brush the command left (select all's black hatch, Cut's white),
+// an enlarged window adds white paper.
+TEST_F(ClipboardUndoTest, EnlargedWindowAddsWhitePaperWhateverTheBrush) {
   struct Case {
     const char* name;
     std::function<void()> act;
-    bool hatched;
   };
   const Case cases[] = {
-      {"select all", [&] { form_->N6->trigger(); }, true},
-      {"cut", [&] { Select(10, 10, 20, 20), Run(&TMainForm::EditCut); }, false},
+      {"select all", [&] { form_->N6->trigger(); }},
+      {"cut", [&] { Select(10, 10, 20, 20), Run(&TMainForm::EditCut); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,10 +245,7 @@ TEST_F(ClipboardUndoTest, EnlargedWindowFillsWithTheBrushTheCommandLeft) {
     ASSERT_EQ(Paper().Width(), w + 24);
     int wrong = 0;
     for (int y = 0; y < h + 16; ++y)
-      for (int x = w; x < w + 24; ++x) {
-        const bool black = c.hatched && OnDiagCross(x, y);
-        wrong += Paper().Pixel(x, y) != ToPixel(black ? clBlack : clWhite);
-      }
+      for (int x = w; x < w + 24; ++x) wrong += Paper().Pixel(x, y) != ToPixel(clWhite);
     EXPECT_EQ(wrong, 0);
     Run(&TMainForm::EditCopy);  // drops what is left of select all
   }

@@ -99,13 +99,16 @@ TEST_F(FileCommandsTest, NewWhitensThePaperAndForgetsFileAndSelection) {
   EXPECT_TRUE(errors_.isEmpty());
 }
 
-TEST_F(FileCommandsTest, EnlargingAfterNewOrOpenAddsBlackPaper) {
+// New and Open start the sheet afresh at the paper's size: enlarging then
+// adds white paper, neither the black brush they leave set nor what a
+// smaller window hid of the old sheet.
+TEST_F(FileCommandsTest, EnlargingAfterNewOrOpenAddsWhitePaper) {
   WritePicture("small.bmp", Pattern(20, 10));
   const int w = Paper().Width(), h = Paper().Height();
   for (bool open : {false, true}) {
     SCOPED_TRACE(open ? "Open" : "New");
+    Paper().Fill(RGB(255, 0, 0));
     form_->SetClientSize(w - 16, h - 12);
-    Canvas().Brush = {clWhite, bsSolid};
     if (open)
       RunAnswering(&TMainForm::FileOpen, FilePath("small.bmp"));
     else
@@ -113,9 +116,8 @@ TEST_F(FileCommandsTest, EnlargingAfterNewOrOpenAddsBlackPaper) {
     form_->SetClientSize(w, h);
     ASSERT_EQ(Paper().Width(), w);
     ASSERT_EQ(Paper().Height(), h);
-    EXPECT_TRUE(AllOf(Paper(), {w - 16, 0, w, h}, clBlack));
-    EXPECT_TRUE(AllOf(Paper(), {0, h - 12, w, h}, clBlack));
-    EXPECT_TRUE(AllOf(Paper(), {20, 10, w - 16, h - 12}, clWhite));
+    EXPECT_TRUE(AllOf(Paper(), {20, 0, w, h}, clWhite));
+    EXPECT_TRUE(AllOf(Paper(), {0, 10, w, h}, clWhite));
   }
   EXPECT_TRUE(errors_.isEmpty());
 }

@@ -2,10 +2,13 @@
 // in the program's words, and the sheet, the snapshot, the current file and
 // the caption stay as they were. Run in a child process whose address space
 // is limited, so the real allocations fail.
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <cstdio>
 
 #include "core/bmp_format.h"
@@ -66,4 +69,108 @@ TEST_F(OutOfMemoryTest, PastingAPictureBeyondThePixelLimitChangesNothing) {
   EXPECT_EQ(errors_, QStringList{QStringLiteral("ﾒﾓﾘが不足しています.")});
   EXPECT_TRUE(SamePixels(Paper(), paper));
   EXPECT_FALSE(form_->PasteBitmap);
+}
+
+namespace {
+
+// A PNG file claiming width x height whose pixel data is a few zero bytes.
+QByteArray PngHeaderClaiming(quint32 width, quint32 height) {
+  auto be32 = [](quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+  };
+  auto chunk = [&](const QByteArray& typeAndData) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : typeAndData) {
+      crc ^= quint8(byte);
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return be32(quint32(typeAndData.size() - 4)) + typeAndData + be32(~crc);
+  };
+  const QByteArray rgb8("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR" + be32(width) + be32(height) + rgb8) +
+         chunk("IDAT" + QByteArray(8, '\0')) + chunk("IEND");
+}
+
+}  // namespace
+
+// Clipboard pictures offered as picture files (as X11 clipboards offer them)
+// with more pixels than a paper may hold: the memory message, before a pixel
+// is decoded, and the paper as it was. Qt's own reader would refuse them as
+// no picture at all, beyond its 128 MB limit.
+TEST_F(OutOfMemoryTest, PastingAPictureFileBeyondThePixelLimitChangesNothing) {
+  // A real 20000 x 20000 picture: a few kB as one bit per pixel.
+  QByteArray png;
+  {
+    QImage image(20000, 20000, QImage::Format_Mono);
+    image.fill(1);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+  }
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"20000 x 20000", png},
+      {"header of 100000 x 100000", PngHeaderClaiming(100000, 100000)},
+      {"header of 16385 x 16385", PngHeaderClaiming(16385, 16385)},
+  };
+  Paper().Fill(RGB(1, 2, 3));
+  const TBitmap paper = Paper();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors_.clear();
+    auto* data = new QMimeData;
+    data->setData("image/png", c.bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    Run(&TMainForm::EditPaste);
+
+    EXPECT_EQ(errors_, QStringList{QStringLiteral("ﾒﾓﾘが不足しています.")});
+    EXPECT_TRUE(SamePixels(Paper(), paper));
+    EXPECT_FALSE(form_->PasteBitmap);
+  }
+  // Within the limit, a header with no pixel data is no picture.
+  errors_.clear();
+  auto* data = new QMimeData;
+  data->setData("image/png", PngHeaderClaiming(16384, 16384));
+  QGuiApplication::clipboard()->setMimeData(data);
+  Run(&TMainForm::EditPaste);
+  EXPECT_EQ(errors_, QStringList{QStringLiteral("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです.")});
+  EXPECT_TRUE(SamePixels(Paper(), paper));
+}
+
+// A click when there is no memory for the paper's own copy, which follows the
+// press from a zero timer: the memory message, and the program goes on with
+// the paper and the undo snapshot as they were.
+TEST_F(OutOfMemoryTest, ClickWithoutMemoryForThePapersCopyGoesOn) {
+  auto run = [&] {
+    form_->SetClientSize(3800, 2800);
+    Paper().Fill(RGB(1, 2, 3));
+    *form_->UndoBitmap = TBitmap(5, 5, RGB(4, 5, 6));
+    bmptest::BoundMemoryAndTime(16, 30);  // far less than one more paper (41 MiB)
+
+    auto send = [&](QEvent::Type type) {
+      const QPointF at(40, 30);
+      QMouseEvent event(type, at, form_->Hanshi->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(form_->Hanshi, &event);
+      QCoreApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    Run(&TMainForm::EditUndo);  // draws the snapshot, shared with the paper
+
+    const bool ok = errors_ == QStringList{QStringLiteral("ﾒﾓﾘが不足しています.")} &&
+                    Paper().Width() == 3800 && Paper().Height() == 2800 &&
+                    form_->UndoBitmap->SharesStoreWith(Paper()) &&
+                    Paper().ColorAt(0, 0) == RGB(1, 2, 3) &&
+                    Paper().ColorAt(3799, 2799) == RGB(1, 2, 3) && form_->StrokeState == ssIdle;
+    std::fprintf(stderr, "%s\n", qPrintable(errors_.join(" | ")));
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }

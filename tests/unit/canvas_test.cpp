@@ -335,50 +335,6 @@ TEST(CanvasBrush, ThinPenRectangleOutlinesTheOutermostPixels) {
   }
 }
 
-TEST(CanvasBrush, ResizeFillsTheGainedAreaWithTheBrush) {
-  struct Case {
-    const char* name;
-    std::vector<TPoint> sizes;  // from 40x30 through these
-    TBrush brush;
-  };
-  const Case cases[] = {
-      {"grow solid", {{60, 50}}, {clBlack, bsSolid}},
-      {"grow hatch", {{60, 50}}, {clBlack, bsDiagCross}},
-      {"shrink", {{25, 20}}, {clBlack, bsSolid}},
-      {"width only", {{50, 30}}, {kGreen, bsSolid}},
-      {"shrink then grow hatch", {{25, 20}, {60, 50}}, {clBlack, bsDiagCross}},
-      {"shrink then grow solid", {{10, 40}, {45, 45}}, {kRed, bsSolid}},
-  };
-  const TBitmap hatch = HatchReference(60, 50);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    const TBitmap original = Pattern(40, 30);
-    TBitmap b = original;
-    TCanvas c(&b);
-    c.Brush = k.brush;
-    c.Pen = {kRed, 17};
-    c.MoveTo(3, 4);
-    int keptW = 40, keptH = 30;  // the part of the original that survives
-    for (const TPoint s : k.sizes) {
-      c.Resize(s.X, s.Y);
-      keptW = std::min(keptW, s.X), keptH = std::min(keptH, s.Y);
-    }
-    ASSERT_EQ(b.Width(), k.sizes.back().X);
-    ASSERT_EQ(b.Height(), k.sizes.back().Y);
-    EXPECT_EQ(c.Pen.Width, 17);
-    EXPECT_EQ(c.PenPos(), (TPoint{3, 4}));
-    for (int y = 0; y < b.Height(); ++y)
-      for (int x = 0; x < b.Width(); ++x) {
-        std::uint32_t want = ToPixel(k.brush.Color);
-        if (x < keptW && y < keptH)
-          want = original.Pixel(x, y);
-        else if (k.brush.Style == bsDiagCross)
-          want = hatch.Pixel(x, y);
-        ASSERT_EQ(b.Pixel(x, y), want) << x << "," << y;
-      }
-  }
-}
-
 TEST(CanvasBrush, ResizeToTheSameSizeOrBeyondTheLimitKeepsThePaper) {
   TBitmap b = Pattern(30, 20);
   const TBitmap snapshot = b;
