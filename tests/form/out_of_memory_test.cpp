@@ -146,6 +146,9 @@ TEST_F(OutOfMemoryTest, PastingAPictureFileBeyondThePixelLimitChangesNothing) {
 // press from a zero timer: the memory message, and the program goes on with
 // the paper and the undo snapshot as they were.
 TEST_F(OutOfMemoryTest, ClickWithoutMemoryForThePapersCopyGoesOn) {
+  // The child starts afresh: heap that earlier tests freed would otherwise
+  // hold room for the paper's copy under the bound.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [&] {
     form_->SetClientSize(3800, 2800);
     Paper().Fill(RGB(1, 2, 3));
