@@ -1,10 +1,12 @@
 #include "app/controls.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSizeGrip>
 #include <QTabletEvent>
+#include <QWindow>
 #include <cmath>
 #include <map>
 
@@ -139,6 +141,7 @@ THanshi::THanshi(QWidget* parent) : QWidget(parent) {
   setTabletTracking(true);                // a pen hovering after a stroke draws its tail
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted each time
   setFocusPolicy(Qt::NoFocus);
+  qApp->installEventFilter(this);  // the pen's leave (eventFilter)
 }
 
 TCanvas& THanshi::Canvas() {
@@ -222,25 +225,31 @@ void THanshi::Press(QSinglePointEvent* e, TMouseButton button, int pressure) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   RecordPointerEvent("down", x, y, info);
-  if (OnMouseDown) Dispatch([&] { OnMouseDown(button, x, y, info); });
+  if (OnMouseDown) OnMouseDown(button, x, y, info);
 }
 
 void THanshi::Move(QSinglePointEvent* e, int pressure) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   RecordPointerEvent("move", x, y, info);
-  if (OnMouseMove) Dispatch([&] { OnMouseMove(x, y, info); });
+  if (OnMouseMove) OnMouseMove(x, y, info);
 }
 
 void THanshi::Release(QSinglePointEvent* e, TMouseButton button, int pressure) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   RecordPointerEvent("up", x, y, info);
-  if (OnMouseUp) Dispatch([&] { OnMouseUp(button, x, y, info); });
+  if (OnMouseUp) OnMouseUp(button, x, y, info);
+}
+
+void THanshi::Left() {
+  pen_on_paper_ = false;
+  RecordLine(QStringLiteral("leave"));
+  if (OnMouseLeave) OnMouseLeave();
 }
 
 void THanshi::mousePressEvent(QMouseEvent* e) {
-  Press(e, ButtonOf(e->button()), kPressureOne);
+  Dispatch([&] { Press(e, ButtonOf(e->button()), kPressureOne); });
   CopyPaperSoon();
 }
 
@@ -262,37 +271,63 @@ void THanshi::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void THanshi::mouseMoveEvent(QMouseEvent* e) {
-  Move(e, kPressureOne);
+  pen_on_paper_ = false;  // the mouse drives: Qt tells its leave
+  Dispatch([&] { Move(e, kPressureOne); });
 }
 
 void THanshi::mouseReleaseEvent(QMouseEvent* e) {
-  Release(e, ButtonOf(e->button()), kPressureOne);
+  Dispatch([&] { Release(e, ButtonOf(e->button()), kPressureOne); });
 }
 
 // A pen is a pointer with pressure. Its events are taken here, so that Qt
 // does not also make mouse events of them (each sample would come twice).
 void THanshi::tabletEvent(QTabletEvent* e) {
-  const int pressure = PressureSteps(e->pressure());
-  switch (e->type()) {
-    case QEvent::TabletPress:
-      Press(e, ButtonOf(e->button()), pressure);
-      CopyPaperSoon();
-      break;
-    case QEvent::TabletMove:
-      Move(e, pressure);
-      break;
-    case QEvent::TabletRelease:
-      Release(e, ButtonOf(e->button()), pressure);
-      break;
-    default:
-      return;
-  }
+  const QEvent::Type type = e->type();
+  if (type != QEvent::TabletPress && type != QEvent::TabletMove && type != QEvent::TabletRelease)
+    return;
   e->accept();
+  pen_on_paper_ = true;
+  const int pressure = PressureSteps(e->pressure());
+  Dispatch([&] {
+    if (type == QEvent::TabletPress) Press(e, ButtonOf(e->button()), pressure);
+    if (type == QEvent::TabletMove) Move(e, pressure);
+    if (type == QEvent::TabletRelease) Release(e, ButtonOf(e->button()), pressure);
+  });
+  if (type == QEvent::TabletPress) CopyPaperSoon();
 }
 
 // While a button is held the paper keeps the pointer, and the leave comes only
 // after the release.
 void THanshi::leaveEvent(QEvent*) {
-  RecordLine(QStringLiteral("leave"));
-  if (OnMouseLeave) Dispatch([&] { OnMouseLeave(); });
+  Dispatch([&] { Left(); });
+}
+
+// Qt tells widgets that the pointer entered or left them from mouse events
+// only; the pen's events, which the paper takes, never make it "entered", so
+// no leave comes when the pen moves on to another widget or out of the
+// window. Watching the whole application, the paper sees that itself: a
+// pointer event for another widget, the window's leave, or the pen leaving
+// the tablet's range.
+bool THanshi::eventFilter(QObject* watched, QEvent* event) {
+  if (!pen_on_paper_ || watched == this) return false;
+  bool left = false;
+  switch (event->type()) {
+    case QEvent::TabletMove:
+    case QEvent::TabletPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::Enter:
+      left = watched->isWidgetType();
+      break;
+    case QEvent::Leave:
+      left = !watched->isWidgetType() && watched == static_cast<QObject*>(window()->windowHandle());
+      break;
+    case QEvent::TabletLeaveProximity:
+      left = true;
+      break;
+    default:
+      break;
+  }
+  if (left) Dispatch([&] { Left(); });
+  return false;
 }

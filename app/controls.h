@@ -126,6 +126,7 @@ class THanshi : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent*) override;
   void tabletEvent(QTabletEvent*) override;
   void leaveEvent(QEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The pointer event's position, time and pressure, once written to the
@@ -133,6 +134,8 @@ class THanshi : public QWidget {
   void Press(QSinglePointEvent* e, TMouseButton button, int pressure);
   void Move(QSinglePointEvent* e, int pressure);
   void Release(QSinglePointEvent* e, TMouseButton button, int pressure);
+  // The pointer (or the pen) left the paper with no button held.
+  void Left();
   // After a press, once the pointer is still, the paper takes its own copy
   // of the pixels it shares with the undo snapshot.
   void CopyPaperSoon();
@@ -144,4 +147,5 @@ class THanshi : public QWidget {
   std::unique_ptr<TCanvas> canvas_;
   int cursor_number_ = 0;
   TSteadyEventTime event_time_;
+  bool pen_on_paper_ = false;  // the pen's last event went to the paper
 };

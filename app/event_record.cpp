@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/application.h"
 #include "app/command_table.h"
 #include "app/main_form.h"
 #include "core/file_io.h"
@@ -79,13 +80,14 @@ class TSizeWatch : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
+    if (event->type() != QEvent::Resize) return false;
+    RunHandler([&] {
       const QSize size = static_cast<QResizeEvent*>(event)->size();
       if (size != TheRecord().size) {
         TheRecord().size = size;
         Write(QStringLiteral("size %1 %2").arg(size.width()).arg(size.height()));
       }
-    }
+    });
     return false;
   }
 };
@@ -94,7 +96,7 @@ class TSizeWatch : public QObject {
 // runs the handler: the line follows the handler, with its dialog's answer.
 void FollowCommands(TMainForm* form) {
   for (const TCommand& command : CommandTable()) {
-    auto write = [form, &command] { WriteCommand(form, command); };
+    auto write = [form, &command] { RunHandler([&] { WriteCommand(form, command); }); };
     if (command.MenuItem)
       QObject::connect(form->*command.MenuItem, &QAction::triggered, form, write);
     if (command.ToolButton)
@@ -106,7 +108,7 @@ void FollowCommands(TMainForm* form) {
     }
   }
   QObject::connect(form->CheckBox1, &QCheckBox::toggled, form, [](bool on) {
-    Write(on ? QStringLiteral("hane on") : QStringLiteral("hane off"));
+    RunHandler([on] { Write(on ? QStringLiteral("hane on") : QStringLiteral("hane off")); });
   });
 }
 

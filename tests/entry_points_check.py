@@ -69,9 +69,17 @@ def check_calls(path, text, problems):
         where = f"{path}:{line_of(text, m.start())}: {m.group(1)}"
         bodies = lambdas(args)
         if not bodies:
-            # A slot of one of Qt's own classes is Qt calling Qt.
-            slots = re.findall(r"&(\w+)::\w+", args)
-            if slots and re.match(r"Q[A-Z]", slots[-1]):
+            # The receiving function is the last argument: a slot of one of
+            # Qt's own classes is Qt calling Qt.
+            last = args[1:-1].split(",")[-1].strip()
+            if re.fullmatch(r"&Q[A-Z]\w*::\w+", last):
+                continue
+            # A lambda kept in a local variable: its definition is checked.
+            named = re.search(r"\bauto\s+" + re.escape(last) + r"\s*=\s*(\[[^\]]*\][^{]*\{)", text)
+            if re.fullmatch(r"\w+", last) and named and named.start() < m.start():
+                brace = named.end(1) - 1
+                if not CALLS_WRAPPER.search(text[brace : matching(text, brace, "{", "}")]):
+                    problems.append(f"{where}: the lambda {last} does not go through RunHandler")
                 continue
             problems.append(f"{where} calls no lambda through RunHandler")
             continue

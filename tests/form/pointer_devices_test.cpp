@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
+#include <QWindow>
+#include <functional>
 #include <vector>
 
 #include "app/event_record.h"
@@ -98,6 +100,55 @@ TEST_F(PointerDevicesTest, PenPressureScalesTheMouseWidth) {
     EXPECT_LE(inked, 3) << x;
     EXPECT_GE(inked, 1) << x;
   }
+}
+
+// The pen's own events never tell Qt that the paper was entered, so no
+// leave comes from Qt when the pen moves on: the paper sees it itself. A
+// pending tail ends when the pen's next event goes to another widget, when
+// the window reports the pointer gone, or when the pen leaves the tablet's
+// range; while the pen stays on the paper the tail goes on.
+TEST_F(PointerDevicesTest, PenLeavingThePaperEndsThePendingTail) {
+  form_->CheckBox1->setChecked(true);
+  auto strokeThenHover = [&](std::uint64_t t) {
+    PenStroke(1.0, t, 100);
+    EXPECT_EQ(form_->StrokeState, ssTail) << "the pen still hovers on the paper";
+  };
+  auto penEventFor = [](QObject* receiver, QEvent::Type type) {
+    static const QPointingDevice pen(
+        "test pen", 4712, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    QTabletEvent event(type, &pen, QPointF(5, 5), QPointF(5, 5), 0, 0, 0, 0, 0, 0, Qt::NoModifier,
+                       Qt::NoButton, Qt::NoButton);
+    QApplication::sendEvent(receiver, &event);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> leave;
+  };
+  const std::vector<Case> cases = {
+      {"a pen movement over the tool bar",
+       [&] { penEventFor(form_->SpeedBar, QEvent::TabletMove); }},
+      {"the window's leave",
+       [&] {
+         QEvent leave(QEvent::Leave);
+         QApplication::sendEvent(form_->windowHandle(), &leave);
+       }},
+      {"the pen out of range", [&] { penEventFor(qApp, QEvent::TabletLeaveProximity); }},
+  };
+  form_->winId();  // the window's native side, which reports the leave
+  std::uint64_t t = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    strokeThenHover(t += 1000);
+    c.leave();
+    EXPECT_EQ(form_->StrokeState, ssIdle);
+  }
+  // Another widget's event while the pen is not on the paper ends nothing.
+  strokeThenHover(t += 1000);
+  Mouse(QEvent::MouseMove, 190, 100, t + 300);  // the mouse takes over on the paper
+  form_->StrokeState = ssTail;
+  penEventFor(form_->SpeedBar, QEvent::TabletMove);
+  EXPECT_EQ(form_->StrokeState, ssTail);
 }
 
 // With TALVEN_RECORD set, the program writes what it handles as a replay
