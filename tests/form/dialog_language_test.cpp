@@ -98,27 +98,7 @@ void Wait(int ms) {
   while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-class DialogLanguageTest : public FormTest {
- protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    TDialogScript::SetActive(false);
-  }
-  // Runs `inspect` on the modal dialog of class T once it is shown; the
-  // inspection must close it.
-  template <class T>
-  static void WhenShown(std::function<void(T&)> inspect) {
-    QTimer::singleShot(0, [inspect] {
-      T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!dialog) {
-        ADD_FAILURE() << "no " << T::staticMetaObject.className() << " shown";
-        if (QWidget* other = QApplication::activeModalWidget()) other->close();
-        return;
-      }
-      inspect(*dialog);
-    });
-  }
-};
+class DialogLanguageTest : public ModalDialogTest {};
 
 // The detail view's rows, one "name|size|type|date" text each, once the
 // directory has been read (on a thread).

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 #include "app/application.h"
 #include "app/dialogs.h"
@@ -71,4 +73,29 @@ class FormTest : public ::testing::Test {
   QTemporaryDir dir_;
   QStringList errors_;
   TMainForm* form_ = nullptr;
+};
+
+// Form tests that let Qt's own dialogs show (no scripted answers) and look
+// into them while they run.
+class ModalDialogTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    TDialogScript::SetActive(false);
+  }
+
+  // Runs `inspect` on the modal dialog of class T once it is shown; the
+  // inspection must close it.
+  template <class T>
+  static void WhenShown(std::function<void(T&)> inspect) {
+    QTimer::singleShot(0, [inspect] {
+      T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        ADD_FAILURE() << "no " << T::staticMetaObject.className() << " shown";
+        if (QWidget* other = QApplication::activeModalWidget()) other->close();
+        return;
+      }
+      inspect(*dialog);
+    });
+  }
 };

@@ -20,28 +20,8 @@
 
 namespace {
 
-class StockDialogsTest : public FormTest {
+class StockDialogsTest : public ModalDialogTest {
  protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    TDialogScript::SetActive(false);
-  }
-
-  // Runs `inspect` on the modal dialog of class T once it is shown; the
-  // inspection must close it.
-  template <class T>
-  static void WhenShown(std::function<void(T&)> inspect) {
-    QTimer::singleShot(0, [inspect] {
-      T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!dialog) {
-        ADD_FAILURE() << "no " << T::staticMetaObject.className() << " shown";
-        if (QWidget* other = QApplication::activeModalWidget()) other->close();
-        return;
-      }
-      inspect(*dialog);
-    });
-  }
-
   static QString ButtonText(const QWidget& dialog, QDialogButtonBox::StandardButton which) {
     const auto* box = dialog.findChild<QDialogButtonBox*>();
     return box && box->button(which) ? box->button(which)->text() : QString();
