@@ -156,6 +156,18 @@ void TCanvas::FillWithBrush() {
 
 namespace {
 
+// Whether every pixel of `b` beyond width x height is white.
+bool WhiteBeyond(const TBitmap& b, int width, int height) {
+  const std::uint32_t white = ToPixel(clWhite);
+  auto isWhite = [white](std::uint32_t p) { return p == white; };
+  for (int y = 0; y < b.Height(); ++y) {
+    const std::uint32_t* row = b.Row(y);
+    const int from = y < height ? std::min(width, b.Width()) : 0;
+    if (!std::all_of(row + from, row + b.Width(), isWhite)) return false;
+  }
+  return true;
+}
+
 // Copies what src holds beyond width x height into dst at the same places:
 // its columns from width on, and below height the columns before width.
 void CopyBeyond(TBitmap& dst, const TBitmap& src, int width, int height) {
@@ -192,7 +204,9 @@ void TCanvas::Resize(int width, int height) {
   TBitmap* kept = &beyond_;
   if (width < old.Width() || height < old.Height()) {
     if (beyond_.Empty()) {
-      grown = old;  // shares the store: nothing to copy
+      // Only ink needs keeping: a white edge (as at start-up, while the
+      // window settles on its size) costs no second bitmap.
+      if (!WhiteBeyond(old, width, height)) grown = old;  // shares the store: nothing to copy
     } else {
       if (beyond_.Width() < old.Width() || beyond_.Height() < old.Height()) {
         grown = TBitmap(std::max(beyond_.Width(), old.Width()),
@@ -228,7 +242,11 @@ void TCanvas::Resize(int width, int height) {
 
 void TCanvas::DrawBack(const TBitmap& snapshot) {
   Draw(0, 0, snapshot);
-  if (!beyond_.Empty()) CopyBeyond(beyond_, snapshot, bitmap_->Width(), bitmap_->Height());
+  const int width = bitmap_->Width(), height = bitmap_->Height();
+  if (!beyond_.Empty())
+    CopyBeyond(beyond_, snapshot, width, height);
+  else if (!WhiteBeyond(snapshot, width, height))
+    beyond_ = snapshot;  // nothing was kept beyond: the snapshot's pixels are (shared)
 }
 
 void TCanvas::AdoptBeyond(TCanvas& other) {

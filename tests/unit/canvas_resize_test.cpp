@@ -137,6 +137,36 @@ TEST(CanvasResize, DrawingTheSnapshotBackAlsoReachesWhatLiesBeyond) {
   }
 }
 
+// Only ink beyond the new edges is kept: a shrink that cuts off white paper
+// (a window settling on its size at start-up) holds no second bitmap, and
+// the growth after it is white all the same. An undo whose snapshot has ink
+// where nothing was kept brings that ink back with the growth.
+TEST(CanvasResize, AShrinkKeepsABitmapOnlyForInkBeyondTheNewEdges) {
+  TBitmap paper(60, 50, clWhite);
+  TCanvas c(&paper);
+  c.Resize(60, 44);
+  EXPECT_TRUE(c.Beyond().Empty());
+  c.Resize(70, 50);
+  EXPECT_TRUE(SamePixels(paper, TBitmap(70, 50, clWhite)));
+
+  Mark(c, 1);  // ink that the next shrink cuts off
+  const TBitmap inked = paper;
+  c.Resize(20, 15);
+  EXPECT_FALSE(c.Beyond().Empty());
+  c.Resize(70, 50);
+  EXPECT_TRUE(SamePixels(paper, inked));
+
+  // The snapshot has ink where the paper, white there, is cut off.
+  const TBitmap snapshot = paper;
+  c.Draw(0, 0, TBitmap(70, 50, clWhite));
+  c.ForgetBeyond();
+  c.Resize(20, 15);
+  EXPECT_TRUE(c.Beyond().Empty());
+  c.DrawBack(snapshot);
+  c.Resize(70, 50);
+  EXPECT_TRUE(SamePixels(paper, snapshot));
+}
+
 TEST(CanvasResize, ForgettingStartsAfreshAtTheCurrentSize) {
   TBitmap paper = Pattern(50, 40);
   TCanvas c(&paper);
