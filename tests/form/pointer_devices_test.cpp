@@ -16,6 +16,15 @@
 
 namespace {
 
+// One pen for all tests, never destroyed: a device must not outlive the
+// application object, whose end comes first at exit.
+const QPointingDevice& TestPen() {
+  static const QPointingDevice* pen = new QPointingDevice(
+      "test pen", 4711, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+  return *pen;
+}
+
 class PointerDevicesTest : public FormTest {
  protected:
   // Sends a mouse event to the paper at time t; returns whether it was taken.
@@ -28,9 +37,7 @@ class PointerDevicesTest : public FormTest {
     QApplication::sendEvent(form_->Hanshi, &event);
   }
   bool Pen(QEvent::Type type, int x, int y, double pressure, std::uint64_t t) {
-    static const QPointingDevice pen(
-        "test pen", 4711, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    const QPointingDevice& pen = TestPen();
     const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
     QTabletEvent event(
         type, &pen, QPointF(x, y), QPointF(x, y), pressure, 0, 0, 0, 0, 0, Qt::NoModifier, button,
@@ -114,9 +121,7 @@ TEST_F(PointerDevicesTest, PenLeavingThePaperEndsThePendingTail) {
     EXPECT_EQ(form_->StrokeState, ssTail) << "the pen still hovers on the paper";
   };
   auto penEventFor = [](QObject* receiver, QEvent::Type type) {
-    static const QPointingDevice pen(
-        "test pen", 4712, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    const QPointingDevice& pen = TestPen();
     QTabletEvent event(type, &pen, QPointF(5, 5), QPointF(5, 5), 0, 0, 0, 0, 0, 0, Qt::NoModifier,
                        Qt::NoButton, Qt::NoButton);
     QApplication::sendEvent(receiver, &event);
