@@ -47,14 +47,18 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb() {  # WIDTHxHEIGHT of the screen
-  local n
-  for n in $(seq 150 199); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break
-  done
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number to the fd. No
+  # reset when the last client leaves: a program started while the server
+  # resets is refused its connection, and Qt then aborts.
+  local fifo=$work/displayfd.$1 number=""
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+  read -r -t 20 number <"$fifo" || true
+  if [[ -n $number ]]; then
+    export DISPLAY=:$number
+    for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+  fi
   echo "Xvfb did not start" >&2
   exit 1
 }
