@@ -33,9 +33,9 @@ class TApplicationEnvironment {
 };
 
 // Drops the warnings Qt prints on a headless run that say nothing about the
-// run ("QStandardPaths: XDG_RUNTIME_DIR not set, ...", "... wrong
-// permissions on runtime directory ...", "This plugin does not support
-// propagateSizeHints()"); every other message reaches stderr as before.
+// run ("QStandardPaths: XDG_RUNTIME_DIR not set, ..." and "This plugin does
+// not support propagateSizeHints()"); every other message reaches stderr as
+// before.
 void QuietHeadlessQtWarnings();
 // True for a message QuietHeadlessQtWarnings drops.
 bool IsHarmlessHeadlessWarning(const QString& message);

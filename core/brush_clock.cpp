@@ -47,7 +47,7 @@ TBrushGap TBrushClock::Event(std::optional<std::int64_t> timeMs, bool movement) 
 // (whole milliseconds, many equal at high rates) and a rest now and then is
 // far longer than the rest.
 int TBrushClock::ReportInterval() const {
-  const int known = std::min(gap_count_, kIntervalSamples);
+  const int known = gap_count_;  // at most kIntervalSamples
   if (known == 0) return kBrushTickMs;
   std::array<int, kIntervalSamples> sorted = gaps_;
   std::nth_element(sorted.begin(), sorted.begin() + known / 2, sorted.begin() + known);

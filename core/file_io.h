@@ -53,6 +53,11 @@ ssize_t PreadFull(int fd, void* data, std::size_t size, off_t offset);
 // an error (errno says which) or when nothing more can be written.
 bool WriteAll(int fd, const void* data, std::size_t size);
 
+// Whether two statuses are of one file (device and inode).
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 enum class OpenStatus { kOpened, kMissing, kNotRegular, kFailed };
 
 // Opens `path` for reading without blocking in open() (a FIFO or device at

@@ -32,10 +32,6 @@ UniqueFd OpenOrCreate(const std::string& path, bool& created) {
   return UniqueFd();
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 UpdateLock::UpdateLock(const std::string& path, std::chrono::milliseconds wait) {

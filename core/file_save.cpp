@@ -58,10 +58,6 @@ bool IsTemporaryName(const char* name) {
   return true;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether `fd` is still the file `name` in `dir` names.
 bool NameIsFile(int dir, const std::string& name, int fd) {
   struct stat byName, byFd;

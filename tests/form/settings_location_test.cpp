@@ -1,9 +1,6 @@
 // Where the program keeps its settings: beside the program file where that
 // can be written, else in the user's configuration folder; the error box
 // only when neither can be written.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +8,7 @@
 
 #include "core/file_io.h"
 #include "form_fixture.h"
+#include "tests/support/immutable.h"
 
 namespace {
 
@@ -36,14 +34,7 @@ bool SetReadOnly(const QString& path, bool on) {
     const QFile::Permissions read = QFile::ReadOwner | QFile::ExeOwner;
     return QFile::setPermissions(path, on ? read : read | QFile::WriteOwner);
   }
-  const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
+  return SetImmutable(QFile::encodeName(path).toStdString(), on);
 }
 
 class SettingsLocationTest : public FormTest {

@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/immutable.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -72,25 +71,15 @@ class Unwritable {
       stat(path.c_str(), &st);
       ok_ = chmod(path.c_str(), S_ISDIR(st.st_mode) ? 0555 : 0444) == 0;
     } else {
-      ok_ = SetImmutable(true);
+      ok_ = SetImmutable(path_, true);
     }
   }
   ~Unwritable() {
-    if (geteuid() == 0) SetImmutable(false);
+    if (geteuid() == 0) SetImmutable(path_, false);
   }
   bool ok() const { return ok_; }
 
  private:
-  bool SetImmutable(bool on) {
-    const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-  }
   std::string path_;
   bool ok_ = false;
 };
