@@ -11,18 +11,11 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 start_xvfb
 REFERENCE=$E2E_DIR/reference
-command -v openbox >/dev/null || fail "openbox is not installed"
 # Qt's own settings (the file dialog's last state) and the home folder in
 # the dialog's side bar come from here, not from the machine's user.
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-trap 'kill "$WM_PID" 2>/dev/null; e2e_cleanup' EXIT
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-  sleep 0.1
-done
+start_openbox
 
 # At most 0.5% of the compared pixels may differ by more than 10%; the top
 # SKIP rows (a path that differs from run to run) are left out.

@@ -24,6 +24,9 @@
 #   start_app                  copy TALVEN into $APP_DIR, run it there with
 #                              its event record in $RECORD, wait for its main
 #                              window (name starting "TALVEN")
+#   start_app_env ENV...       the same with other environment changes (env
+#                              arguments) instead of X11 and the record
+#   start_openbox              run openbox as the window manager, wait for it
 #   window_geometry [WIN]      print "X Y WIDTH HEIGHT" of the window (no
 #                              window manager runs, so this is the outer frame)
 #   paper_origin               print "X Y" of the paper's top-left pixel on the
@@ -130,6 +133,18 @@ e2e_init() {
   trap 'exit 130' INT TERM
 }
 
+# Points DISPLAY at the server on display NUMBER and waits until it answers.
+use_display() { # NUMBER SERVER-NAME
+  export DISPLAY=:$1
+  unset WAYLAND_DISPLAY
+  local i
+  for i in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "$2 on $DISPLAY does not answer"
+}
+
 start_xvfb() {
   # Xvfb picks a free display itself and writes its number to the fd; no
   # reset when the last client leaves, which would refuse the next one.
@@ -140,14 +155,7 @@ start_xvfb() {
   local number=""
   read -r -t 20 number <"$fifo" || true
   [ -n "$number" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=:$number
-  unset WAYLAND_DISPLAY
-  local i
-  for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+  use_display "$number" Xvfb
   coproc POINTER { exec "$PYTHON" -u "$E2E_DIR/pointer.py" 2>"$WORK/pointer.log"; }
 }
 
@@ -159,15 +167,32 @@ pointer_command() {
   [ "$reply" = ok ] || fail "pointer $*: ${reply:-no answer} $(cat "$WORK/pointer.log")"
 }
 
+# Runs openbox as the window manager (stopped on exit) and waits until it
+# has taken the screen.
+start_openbox() {
+  command -v openbox >/dev/null || fail "openbox is not installed"
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  trap 'kill "$WM_PID" 2>/dev/null; e2e_cleanup' EXIT
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    sleep 0.1
+  done
+}
+
 start_app() {
+  RECORD=$WORK/record.txt
+  start_app_env QT_QPA_PLATFORM=xcb TALVEN_RECORD="$RECORD"
+}
+
+start_app_env() { # env ARGUMENTS...
   [ -n "${DISPLAY:-}" ] || fail "start_xvfb first"
   cp "$TALVEN_BIN" "$APP_DIR/TALVEN"
-  RECORD=$WORK/record.txt
-  (cd "$APP_DIR" && exec env QT_QPA_PLATFORM=xcb TALVEN_RECORD="$RECORD" ./TALVEN >"$WORK/app.log" 2>&1) &
+  (cd "$APP_DIR" && exec env "$@" ./TALVEN >"$WORK/app.log" 2>&1) &
   APP_PID=$!
   APP_WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^TALVEN' | head -n1) ||
-    fail "the program's window did not appear: $(cat "$WORK/app.log")"
-  [ -n "$APP_WIN" ] || fail "the program's window did not appear"
+    fail "the program's window did not appear ($*): $(cat "$WORK/app.log")"
+  [ -n "$APP_WIN" ] || fail "the program's window did not appear ($*)"
   # No window manager gives focus; the keyboard helpers need it.
   xdotool windowfocus --sync "$APP_WIN"
   wait_still
@@ -463,14 +488,7 @@ start_xorg_stylus() {
     }
     fail "Xorg did not give its display: $(tail -n 5 "$dir/xorg.out")"
   fi
-  export DISPLAY=:$number
-  unset WAYLAND_DISPLAY
-  local i
-  for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdpyinfo >/dev/null 2>&1 || fail "Xorg on $DISPLAY does not answer"
+  use_display "$number" Xorg
   local dimensions
   dimensions=$(xdpyinfo | grep dimensions)
   [[ $dimensions =~ [[:space:]]${XORG_SCREEN_W}x${XORG_SCREEN_H}[[:space:]] ]] ||

@@ -8,14 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 start_xvfb
-command -v openbox >/dev/null || fail "openbox is not installed"
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-trap 'kill "$WM_PID" 2>/dev/null; e2e_cleanup' EXIT
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-  sleep 0.1
-done
+start_openbox
 
 INI=$APP_DIR/TALVEN.ini
 expected="[WINDOW]

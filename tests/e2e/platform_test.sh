@@ -9,22 +9,9 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 start_xvfb
 
-# Starts the program's copy with the given environment changes (env
-# arguments) and waits for its main window.
-start_app_with() {
-  cp "$TALVEN_BIN" "$APP_DIR/TALVEN"
-  (cd "$APP_DIR" && exec env "$@" ./TALVEN >"$WORK/app.log" 2>&1) &
-  APP_PID=$!
-  APP_WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^TALVEN' | head -n1) ||
-    fail "the program's window did not appear ($*): $(cat "$WORK/app.log")"
-  [ -n "$APP_WIN" ] || fail "the program's window did not appear ($*)"
-  xdotool windowfocus --sync "$APP_WIN"
-  wait_still
-}
-
 # A Wayland session (no compositor behind WAYLAND_DISPLAY) with XWayland's
 # display: without a choice of its own Qt would take the Wayland plugin.
-start_app_with -u QT_QPA_PLATFORM WAYLAND_DISPLAY=fake XDG_SESSION_TYPE=wayland
+start_app_env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=fake XDG_SESSION_TYPE=wayland
 close_app
 wait_app_exit
 pass "a Wayland session with an X display runs the program on X11"
@@ -39,7 +26,7 @@ pass "QT_QPA_PLATFORM=wayland is kept"
 
 # Scale 2: a 64 x 64 cursor, hot spot at device pixel (22, 62), the tip's
 # bottom rows black on device columns 22 to 35 only.
-start_app_with QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2
+start_app_env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2
 read -r x y w h < <(window_geometry)
 pointer_move $((x + w / 2)) $((y + h / 2))
 sleep 0.2
