@@ -17,16 +17,20 @@ export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 start_openbox
 
-# At most 0.5% of the compared pixels may differ by more than 10%; the top
-# SKIP rows (a path that differs from run to run) are left out.
-compare_with_reference() {
-  local shot=$1 name=$2 skip=${3:-0}
+# The window with its frame, grabbed to $WORK/NAME.png, compared with
+# tests/e2e/reference/NAME.png: at most 0.5% of the compared pixels may
+# differ by more than 10%; the top SKIP rows (a path that differs from run to
+# run) are left out.
+window_looks_as_reference() { # WIN NAME [SKIP]
+  local win=$1 name=$2 skip=${3:-0} shot=$WORK/$2.png x y w h
+  read -r x y w h < <(frame_geometry "$win")
+  screenshot "$x" "$y" "$w" "$h" "$shot"
   if [ "${E2E_UPDATE_REFERENCE:-}" = 1 ]; then
     cp "$shot" "$REFERENCE/$name.png"
     return
   fi
   [ -f "$REFERENCE/$name.png" ] || fail "$name: no reference picture"
-  local size w h differing
+  local size differing
   size=$(identify -format '%w %h' "$shot")
   [ "$size" = "$(identify -format '%w %h' "$REFERENCE/$name.png")" ] || fail "$name: size $size differs"
   read -r w h <<<"$size"
@@ -65,8 +69,8 @@ expect_brush_icon() {
 # Waits for a window of the program other than the main window whose name
 # is NAME, until the window manager has placed it; prints its id.
 wait_for_window() {
-  local name=$1 win="" candidate i
-  for i in $(seq 100); do
+  local name=$1 win="" candidate
+  for _ in $(seq 100); do
     for candidate in $(xdotool search --onlyvisible --pid "$APP_PID" --name . 2>/dev/null); do
       [ "$candidate" != "$APP_WIN" ] && [ "$(xdotool getwindowname "$candidate")" = "$name" ] && win=$candidate
     done
@@ -92,9 +96,7 @@ expect_brush_icon "$APP_WIN" "the main window"
 key alt+h a
 about=$(wait_for_window ﾊﾞｰｼﾞｮﾝ情報)
 expect_brush_icon "$about" "the about box"
-read -r x y w h < <(frame_geometry "$about")
-screenshot "$x" "$y" "$w" "$h" "$WORK/about.png"
-compare_with_reference "$WORK/about.png" about_box_with_icon
+window_looks_as_reference "$about" about_box_with_icon
 xdotool windowfocus --sync "$about" key Return
 sleep 0.3
 
@@ -112,10 +114,8 @@ for edge in 609 498; do
 done
 xdotool mousemove 0 0
 xdotool windowfocus --sync "$dialog"
-read -r x y w h < <(frame_geometry "$dialog")
-screenshot "$x" "$y" "$w" "$h" "$WORK/open.png"
 # The title bar and the "look in" row (this run's folder) are left out.
-compare_with_reference "$WORK/open.png" open_dialog 70
+window_looks_as_reference "$dialog" open_dialog 70
 
 # Opening a file that is no picture: the error box, with the brush icon.
 xdotool key alt+n # to the file name field
@@ -123,9 +123,7 @@ xdotool type --delay 10 "$APP_DIR/note.txt"
 xdotool key Return
 error=$(wait_for_window TALVEN)
 expect_brush_icon "$error" "the error box"
-read -r x y w h < <(frame_geometry "$error")
-screenshot "$x" "$y" "$w" "$h" "$WORK/error.png"
-compare_with_reference "$WORK/error.png" error_box
+window_looks_as_reference "$error" error_box
 xdotool windowfocus --sync "$error" key Return
 sleep 0.3
 
