@@ -111,4 +111,5 @@ void TMainForm::BindCommands() {
     HanshiMouseUp(b, x, y, p);
   };
   Hanshi->OnMouseLeave = [this] { HanshiMouseLeave(); };
+  BindBrushMenu();
 }

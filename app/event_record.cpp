@@ -130,6 +130,11 @@ void StartEventRecord(TMainForm* form) {
   record.size = client->size();
   Write(QStringLiteral("size %1 %2").arg(record.size.width()).arg(record.size.height()));
   if (form->CheckBox1->isChecked()) Write(QStringLiteral("hane on"));
+  // The brush in force, so that the record replays the same whatever the
+  // settings of the machine that replays it.
+  Write(form->BrushModel == bmSumi ? QStringLiteral("brush sumi")
+                                   : QStringLiteral("brush classic"));
+  Write(QStringLiteral("density %1").arg(form->InkDensity));
   client->installEventFilter(new TSizeWatch(form));
   FollowCommands(form);
 }

@@ -34,6 +34,7 @@ void TMainForm::FormCreate() {
   SaveDialog->Options = ofOverwritePrompt;
   AppDir = ProgramDir();
   ReadWindowPlacement();
+  ReadBrushSettings();
   ClearSelectionRect();
   InstallBrushCursor();
   Hanshi->SetCursorNumber(crBrush);

@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/controls.h"
 #include "app/dialogs.h"
 #include "app/program_dir.h"
+#include "core/ini_file.h"
 #include "core/window_fit.h"
 
 class QAction;
@@ -31,6 +33,14 @@ inline constexpr int crBrush = 5;
 // Where the brush is: between strokes, in a stroke with the button held, or
 // running on in a tail after the release.
 enum TStrokeState : int { ssIdle = 0, ssStroke = 1, ssTail = 2 };
+
+// How a stroke lays ink: the classic brush (hard-edged segments, the
+// default) or the ink brush (soft edges, pressed-in starts, sweeps, ink
+// density and dry streaks).
+enum TBrushModel : int { bmClassic = 0, bmSumi = 1 };
+// Ink density of the ink brush, in percent.
+inline constexpr int kMinInkDensity = 10;
+inline constexpr int kMaxInkDensity = 100;
 
 class TMainForm : public QMainWindow {
  public:
@@ -75,6 +85,13 @@ class TMainForm : public QMainWindow {
   QAction* N6 = nullptr;                 // Edit > select all
   TColorDialog* ColorDialog1 = nullptr;  // ink colour
   TSpeedButton* SpeedButton9 = nullptr;  // ink colour
+  QMenu* BrushMenu = nullptr;            // 筆: brush model and ink density
+  QAction* BrushClassicItem = nullptr;   // 標準の筆
+  QAction* BrushSumiItem = nullptr;      // 墨の筆
+  QAction* DensityDarkItem = nullptr;    // 濃墨 (100 %)
+  QAction* DensityMidItem = nullptr;     // 中墨 (60 %)
+  QAction* DensityPaleItem = nullptr;    // 淡墨 (30 %)
+  QMenu* ViewMenu = nullptr;             // 表示: practice aids on the screen
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -128,6 +145,14 @@ class TMainForm : public QMainWindow {
   // grown beyond the snapshot.
   std::map<std::pair<int, int>, std::uint32_t> UnderFrames;
 
+  // The brush model and the ink brush's density (10..100 %); the menu's
+  // check marks follow them. Kept in the settings file.
+  TBrushModel BrushModel = bmClassic;
+  int InkDensity = kMaxInkDensity;
+  void SetBrushModel(TBrushModel model);
+  // Clamped to 10..100.
+  void SetInkDensity(int percent);
+
   // The brush's time over the pointer events, and the pen pressure of the
   // stroke's last movement, which its tail keeps after the pen is lifted.
   TBrushClock BrushClock;
@@ -177,6 +202,8 @@ class TMainForm : public QMainWindow {
   void ApplyPlacement(const WindowRect& stored);
   FrameMargins ClientMargins() const;
   void WriteWindowPlacement();
+  void ReadBrushSettings();
+  void BindBrushMenu();
   void InstallBrushCursor();
   QSize FrameExtra() const;
 
@@ -224,6 +251,10 @@ class TMainForm : public QMainWindow {
   std::optional<QRect> outer_before_minimised_;
   friend class TClientArea;
 };
+
+// The brush model and density as the settings file's [BRUSH] section keeps
+// them (drawing/brush_model.cpp).
+std::vector<TIniFile::SectionValues> BrushSettingsValues(const TMainForm& form);
 
 // The running main window and about box (created at start-up).
 extern TMainForm* MainForm;

@@ -1,5 +1,6 @@
 // The main window's definition: its components with their fixed pixel
 // geometry, captions, shortcuts and hints. Nothing here runs a handler.
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -174,6 +175,23 @@ void TMainForm::CreateMenus() {
   N6 = AddItem(editMenu, QStringLiteral("全てを選択"), Qt::CTRL | Qt::Key_A, QString());
   N3 = editMenu->addSeparator();
   N5 = AddItem(editMenu, QStringLiteral("矩形選択開始"), {}, QString());
+
+  BrushMenu = MainMenu->addMenu(QStringLiteral("筆(&B)"));
+  BrushClassicItem = AddItem(BrushMenu, QStringLiteral("標準の筆"), {}, QString());
+  BrushSumiItem = AddItem(BrushMenu, QStringLiteral("墨の筆"), {}, QString());
+  BrushMenu->addSeparator();
+  QMenu* density = BrushMenu->addMenu(QStringLiteral("墨の濃さ"));
+  DensityDarkItem = AddItem(density, QStringLiteral("濃墨"), {}, QString());
+  DensityMidItem = AddItem(density, QStringLiteral("中墨"), {}, QString());
+  DensityPaleItem = AddItem(density, QStringLiteral("淡墨"), {}, QString());
+  for (QAction* item :
+       {BrushClassicItem, BrushSumiItem, DensityDarkItem, DensityMidItem, DensityPaleItem})
+    item->setCheckable(true);
+  auto* models = new QActionGroup(BrushMenu);
+  models->addAction(BrushClassicItem);
+  models->addAction(BrushSumiItem);
+
+  ViewMenu = MainMenu->addMenu(QStringLiteral("表示(&V)"));
 
   Help1 = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
   About1 = AddItem(Help1, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), {}, QString());

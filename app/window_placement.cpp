@@ -75,13 +75,16 @@ void TMainForm::WriteWindowPlacement() {
   if (isMinimized() && outer_before_minimised_) outer = *outer_before_minimised_;
   const QString path = SettingsPath();
   MakeSettingsFolder(path);
-  // One update: a copy of the program ending at the same time cannot mix
-  // its placement into this one.
+  // One update (the brush settings with it): a copy of the program ending at the same time cannot
+  // mix its placement into this one.
   TIniFile settings(path.toStdString());
-  settings.WriteValues(kSection, {{"TOP", std::to_string(outer.y())},
-                                  {"LEFT", std::to_string(outer.x())},
-                                  {"WIDTH", std::to_string(outer.width())},
-                                  {"HEIGHT", std::to_string(outer.height())}});
+  std::vector<TIniFile::SectionValues> sections = {{kSection,
+                                                    {{"TOP", std::to_string(outer.y())},
+                                                     {"LEFT", std::to_string(outer.x())},
+                                                     {"WIDTH", std::to_string(outer.width())},
+                                                     {"HEIGHT", std::to_string(outer.height())}}}};
+  for (auto& each : BrushSettingsValues(*this)) sections.push_back(std::move(each));
+  settings.WriteSections(sections);
 }
 
 // Once the window manager's frame is known the placement is fitted again with

@@ -230,12 +230,18 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 
 void TIniFile::WriteValues(const std::string& section,
                            const std::vector<std::pair<std::string, std::string>>& values) {
+  WriteSections({{section, values}});
+}
+
+void TIniFile::WriteSections(const std::vector<SectionValues>& sections) {
   fileio::UpdateLock lock(path_, kUpdateLockWait);
   // A file that exists but cannot be read whole (too large, not a regular
   // file, no permission) is not rewritten: its contents would be lost.
   std::string text;
   const LoadResult loaded = LoadFile(path_, text);
-  for (const auto& [key, value] : values) text = SetProfileValue(text, section, key, value);
+  for (const SectionValues& each : sections)
+    for (const auto& [key, value] : each.values)
+      text = SetProfileValue(text, each.section, key, value);
   if (loaded == LoadResult::kFailed || fileio::SaveFile(path_, text.size(), [&](int fd) {
                                          return fileio::WriteAll(fd, text.data(), text.size());
                                        }) != fileio::SaveStatus::kSaved) {

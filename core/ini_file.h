@@ -62,6 +62,12 @@ class TIniFile {
   // whole.
   void WriteValues(const std::string& section,
                    const std::vector<std::pair<std::string, std::string>>& values);
+  // Keys of several sections, in the same one update.
+  struct SectionValues {
+    std::string section;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  void WriteSections(const std::vector<SectionValues>& sections);
   // One key, as WriteValues.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);

@@ -3,7 +3,7 @@
 dispatch point (RunHandler), so that an exception -- a failed allocation
 above all -- shows the error box instead of ending the program.
 
-Entry points found in app/, drawing/, selection/ and documents/:
+Entry points found in app/, drawing/, selection/, documents/ and practice/:
 - the lambda of every QTimer::singleShot and QObject::connect call (a connect
   straight to a slot of one of Qt's own classes, "&QWidget::close", is Qt
   calling Qt and passes);
@@ -18,7 +18,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["app", "drawing", "selection", "documents"]
+FOLDERS = ["app", "drawing", "selection", "documents", "practice"]
 # Functions of ours that run what they are given through RunHandler.
 WRAPPERS = {"Dispatch": "THanshi::Dispatch"}
 CALLS_WRAPPER = re.compile(r"\b(RunHandler|" + "|".join(WRAPPERS) + r")\s*\(")

@@ -117,6 +117,13 @@ void RunLine(TMainForm& form, const QString& line) {
     expect(1);
     if (args[0] != "on" && args[0] != "off") throw ScriptError{"hane takes on or off"};
     form.CheckBox1->setChecked(args[0] == "on");
+  } else if (command == "brush") {
+    expect(1);
+    if (args[0] != "classic" && args[0] != "sumi") throw ScriptError{"brush takes classic or sumi"};
+    form.SetBrushModel(args[0] == "sumi" ? bmSumi : bmClassic);
+  } else if (command == "density") {
+    expect(1);
+    form.SetInkDensity(ToInt(args[0], kMinInkDensity, kMaxInkDensity));
   } else if (command == "save") {
     if (rest.isEmpty()) throw ScriptError{"save takes a path"};
     RunHandler([&] { SaveBmpFile(rest.toStdString(), form.Hanshi->Picture()); });
@@ -162,6 +169,10 @@ int main(int argc, char** argv) {
   TDialogScript::SetActive(true);
   TMainForm* form = CreateProgramWindows();
   form->show();
+  // A script means the same on every machine: it starts from the program's
+  // defaults, whatever a settings file beside the program holds.
+  form->SetBrushModel(bmClassic);
+  form->SetInkDensity(kMaxInkDensity);
 
   QTextStream in(&file);
   int number = 0;
