@@ -31,6 +31,11 @@ constexpr TCommand kCommands[] = {
     {"ComboBox1Change", &F::ComboBox1Change, nullptr, nullptr, &F::ComboBox1},
     {"ComboBox2Change", &F::ComboBox2Change, nullptr, nullptr, &F::ComboBox2},
     {"About1Click", &F::About1Click, &F::About1},
+    {"BrushClassicClick", &F::BrushClassicClick, &F::BrushClassicItem},
+    {"BrushSumiClick", &F::BrushSumiClick, &F::BrushSumiItem},
+    {"DensityDarkClick", &F::DensityDarkClick, &F::DensityDarkItem},
+    {"DensityMidClick", &F::DensityMidClick, &F::DensityMidItem},
+    {"DensityPaleClick", &F::DensityPaleClick, &F::DensityPaleItem},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size
@@ -111,5 +116,4 @@ void TMainForm::BindCommands() {
     HanshiMouseUp(b, x, y, p);
   };
   Hanshi->OnMouseLeave = [this] { HanshiMouseLeave(); };
-  BindBrushMenu();
 }

@@ -120,6 +120,11 @@ class TMainForm : public QMainWindow {
   void N6Click();            // select all
   void SpeedButton9Click();  // ink colour through the colour dialog
   void HanshiMouseLeave();   // the pointer left the paper
+  void BrushClassicClick();  // 筆 > 標準の筆
+  void BrushSumiClick();     // 筆 > 墨の筆
+  void DensityDarkClick();   // 筆 > 墨の濃さ > 濃墨
+  void DensityMidClick();    // 中墨
+  void DensityPaleClick();   // 淡墨
 
   // --- editor state ---
   int LastX = 0;
@@ -203,7 +208,6 @@ class TMainForm : public QMainWindow {
   FrameMargins ClientMargins() const;
   void WriteWindowPlacement();
   void ReadBrushSettings();
-  void BindBrushMenu();
   void InstallBrushCursor();
   QSize FrameExtra() const;
 
@@ -253,8 +257,9 @@ class TMainForm : public QMainWindow {
 };
 
 // The brush model and density as the settings file's [BRUSH] section keeps
-// them (drawing/brush_model.cpp).
-std::vector<TIniFile::SectionValues> BrushSettingsValues(const TMainForm& form);
+// them, given what the file holds now (drawing/brush_model.cpp).
+std::vector<TIniFile::SectionValues> BrushSettingsValues(const TMainForm& form,
+                                                         const TIniFile& stored);
 
 // The running main window and about box (created at start-up).
 extern TMainForm* MainForm;

@@ -83,7 +83,7 @@ void TMainForm::WriteWindowPlacement() {
                                                      {"LEFT", std::to_string(outer.x())},
                                                      {"WIDTH", std::to_string(outer.width())},
                                                      {"HEIGHT", std::to_string(outer.height())}}}};
-  for (auto& each : BrushSettingsValues(*this)) sections.push_back(std::move(each));
+  for (auto& each : BrushSettingsValues(*this, settings)) sections.push_back(std::move(each));
   settings.WriteSections(sections);
 }
 

@@ -5,8 +5,6 @@
 #include <QAction>
 #include <algorithm>
 
-#include "app/application.h"
-#include "app/event_record.h"
 #include "app/main_form.h"
 #include "core/ini_file.h"
 
@@ -40,33 +38,36 @@ void TMainForm::ReadBrushSettings() {
   SetInkDensity(density >= kMinInkDensity && density <= kMaxInkDensity ? density : kMaxInkDensity);
 }
 
-// The brush settings as the settings file keeps them.
-std::vector<TIniFile::SectionValues> BrushSettingsValues(const TMainForm& form) {
-  return {{kSection,
-           {{"MODEL", form.BrushModel == bmSumi ? "sumi" : "classic"},
-            {"DENSITY", std::to_string(form.InkDensity)}}}};
+// The brush settings as the settings file keeps them. The defaults are
+// written only over values the file already holds, so that the file of a
+// user who never changed the brush stays as it was.
+std::vector<TIniFile::SectionValues> BrushSettingsValues(const TMainForm& form,
+                                                         const TIniFile& stored) {
+  const std::string model = form.BrushModel == bmSumi ? "sumi" : "classic";
+  const std::string density = std::to_string(form.InkDensity);
+  const bool defaults = form.BrushModel == bmClassic && form.InkDensity == kMaxInkDensity;
+  const bool keptBefore = !stored.ReadString(kSection, "MODEL", "").empty() ||
+                          !stored.ReadString(kSection, "DENSITY", "").empty();
+  if (defaults && !keptBefore) return {};
+  return {{kSection, {{"MODEL", model}, {"DENSITY", density}}}};
 }
 
-// Each menu pick sets its value and goes into the event record as the
-// replay line that sets it.
-void TMainForm::BindBrushMenu() {
-  auto bind = [this](QAction* item, auto set) {
-    QObject::connect(item, &QAction::triggered, this, [this, set] { RunHandler([&] { set(); }); });
-  };
-  bind(BrushClassicItem, [this] {
-    SetBrushModel(bmClassic);
-    RecordLine(QStringLiteral("brush classic"));
-  });
-  bind(BrushSumiItem, [this] {
-    SetBrushModel(bmSumi);
-    RecordLine(QStringLiteral("brush sumi"));
-  });
-  for (auto [item, percent] :
-       {std::pair{DensityDarkItem, kDarkInk}, std::pair{DensityMidItem, kMidInk},
-        std::pair{DensityPaleItem, kPaleInk}}) {
-    bind(item, [this, percent] {
-      SetInkDensity(percent);
-      RecordLine(QStringLiteral("density %1").arg(percent));
-    });
-  }
+void TMainForm::BrushClassicClick() {
+  SetBrushModel(bmClassic);
+}
+
+void TMainForm::BrushSumiClick() {
+  SetBrushModel(bmSumi);
+}
+
+void TMainForm::DensityDarkClick() {
+  SetInkDensity(kDarkInk);
+}
+
+void TMainForm::DensityMidClick() {
+  SetInkDensity(kMidInk);
+}
+
+void TMainForm::DensityPaleClick() {
+  SetInkDensity(kPaleInk);
 }

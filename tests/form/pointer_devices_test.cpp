@@ -189,6 +189,8 @@ TEST_F(PointerDevicesTest, EventRecordWritesEveryEventAndCommand) {
   QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
   lines.removeFirst();  // the heading comment
   const QStringList expected = {size,
+                                "brush classic",
+                                "density 100",
                                 "move 50 60 @700",
                                 "down 50 60 @710",
                                 "move 54 61 @718 p=0.25",
