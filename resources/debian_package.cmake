@@ -37,3 +37,13 @@ add_dependencies(talven talven_package_docs)
 install(FILES ${TALVEN_DEBIAN_OUT}/copyright ${TALVEN_DEBIAN_OUT}/changelog.gz
         DESTINATION ${TALVEN_DOC_DIR})
 install(FILES ${TALVEN_DEBIAN_OUT}/TALVEN.1.gz DESTINATION share/man/man1)
+
+# A stripped program loses the compilers' version strings too (the .comment
+# section), as Debian's own packaging strips it; the version note stays.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(
+      COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:talven>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")

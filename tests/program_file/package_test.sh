@@ -52,6 +52,12 @@ pass "file list: the program, the menu entry, $((${#expected[@]} - 5)) icons, co
 # Debian's own checks: any error or warning fails. Info tags are shown too;
 # each one that may stay is listed here with the reason, any other fails.
 allowed_info=(
+  # The program is built with CMake's Release flags, not dpkg-buildflags'
+  # hardening set: lazy binding keeps the start quick (Debian binds at once
+  # only with hardening=+all), and _FORTIFY_SOURCE is a build-wide choice
+  # over the timed paint paths, not the package's.
+  hardening-no-bindnow
+  hardening-no-fortify-functions
 )
 lintian --allow-root --display-info --fail-on error,warning "$deb" >"$WORK/lintian.log" 2>&1 ||
   fail "lintian:"$'\n'"$(cat "$WORK/lintian.log")"
