@@ -20,6 +20,12 @@ string(REPLACE "\n" "\n " license " ${license}")
 string(REPLACE "\n \n" "\n .\n" TALVEN_LICENSE_TEXT "${license}")
 configure_file(${TALVEN_DEBIAN_DIR}/copyright.in ${TALVEN_DEBIAN_OUT}/copyright @ONLY)
 
+# The changelog's latest entry is the version being built; keep it in step.
+file(STRINGS ${TALVEN_DEBIAN_DIR}/changelog latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^talven \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "resources/debian/changelog: '${latest}' is not version ${PROJECT_VERSION}")
+endif()
+
 add_custom_command(
   OUTPUT ${TALVEN_DEBIAN_OUT}/changelog.gz
   COMMAND gzip -9n -c ${TALVEN_DEBIAN_DIR}/changelog > ${TALVEN_DEBIAN_OUT}/changelog.gz
