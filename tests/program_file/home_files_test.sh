@@ -2,8 +2,8 @@
 # What the program leaves in the user's home folder. An installed program
 # (its folder not writable, as /usr/bin) started with a fresh home, its Open
 # and Save dialogs opened and cancelled, then closed: every file it wrote
-# lies in ~/.config/TALVEN/, the one folder to remove with the program.
-# Qt's dialogs would put their state in ~/.config/QtProject.conf.
+# lies in ~/.config/TALVEN/, the one folder to remove with the program, the
+# dialogs' state (Qt's own QtProject.conf) included.
 #   home_files_test.sh BUILD_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -70,7 +70,9 @@ close_box
 wait_app_exit 10
 
 files=$(cd "$HOME" && find . -type f | sort)
-[ -f "$HOME/.config/TALVEN/TALVEN.ini" ] || fail "no settings file; the home holds: $files"
+for file in TALVEN.ini QtProject.conf; do
+  [ -f "$HOME/.config/TALVEN/$file" ] || fail "no ~/.config/TALVEN/$file; the home holds: $files"
+done
 outside=$(grep -v '^\./\.config/TALVEN/' <<<"$files" || true)
 [ -z "$outside" ] || fail "files outside ~/.config/TALVEN/: $outside"
 pass "everything written for the user lies in ~/.config/TALVEN/: $(tr '\n' ' ' <<<"$files")"
