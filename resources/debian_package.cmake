@@ -46,10 +46,12 @@ install(FILES ${TALVEN_DEBIAN_OUT}/TALVEN.1.gz DESTINATION share/man/man1)
 
 # A stripped program loses the compilers' version strings too (the .comment
 # section), as Debian's own packaging strips it; the version note stays.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(
-      COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:talven>\"
-      COMMAND_ERROR_IS_FATAL ANY)
-  endif()")
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(
+        COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:talven>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
