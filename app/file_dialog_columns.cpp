@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QRect>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -97,13 +98,16 @@ void FitColumns(QFileDialog& dialog) {
                             header->sectionSizeHint(kName));
 
   // Where the list leaves the name too little room, the dialog grows, as
-  // far as the screen allows.
+  // far as the screen allows, and stays centred where it was placed.
   const int missing = name + others + scrollBar - view->viewport()->width();
   if (missing > 0) {
-    int width = dialog.width() + missing;
-    if (const QScreen* screen = dialog.screen())
-      width = std::min(width, screen->availableGeometry().width());
-    dialog.resize(width, dialog.height());
+    QRect area = dialog.geometry().adjusted(-missing / 2, 0, missing - missing / 2, 0);
+    if (const QScreen* screen = dialog.screen()) {
+      const QRect room = screen->availableGeometry();
+      area.setWidth(std::min(area.width(), room.width()));
+      area.moveLeft(std::clamp(area.left(), room.left(), room.right() + 1 - area.width()));
+    }
+    dialog.setGeometry(area);
     if (dialog.layout()) dialog.layout()->activate();
   }
   // The name takes what the others leave; the last column any width over.
