@@ -3,9 +3,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 #include "app/event_record.h"
+#include "app/file_dialog_columns.h"
+#include "app/program_dir.h"
 
 namespace {
 struct ScriptState {
@@ -51,6 +54,14 @@ void ResetCustomColors() {
     QColorDialog::setCustomColor(i, QColor(Qt::white));
 }
 
+void KeepQtDialogStateWithSettings() {
+  const QString settingsFile = SettingsFileFor(ProgramDir());
+  MakeSettingsFolder(settingsFile);
+  const QString folder = QFileInfo(settingsFile).absolutePath();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
 QString WithDefaultExt(const QString& path, const QString& ext) {
   if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
   return path + "." + ext;
@@ -61,6 +72,7 @@ bool TFileDialog::Execute() {
   if (TDialogScript::Active()) {
     chosen = TDialogScript::Pop();
   } else {
+    KeepQtDialogStateWithSettings();
     QFileDialog dialog(owner_);
     dialog.setAcceptMode(kind_ == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // Any name may be typed, also of a file that does not exist.
@@ -71,6 +83,7 @@ bool TFileDialog::Execute() {
     if (!(Options & ofOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
     dialog.setOptions(options);
     if (!FileName.isEmpty()) dialog.selectFile(FileName);
+    FitFileListColumns(dialog);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       chosen = dialog.selectedFiles().front();
   }
@@ -92,6 +105,7 @@ bool TColorDialog::Execute() {
     if (!chosen.isValid()) return false;
   } else {
     const QColor initial(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    KeepQtDialogStateWithSettings();
     chosen = QColorDialog::getColor(initial, owner_);
     if (!chosen.isValid()) {
       RecordDialogAnswer(std::nullopt);

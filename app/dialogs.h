@@ -63,6 +63,15 @@ class TColorDialog {
 // for the run.
 void ResetCustomColors();
 
+// Qt's dialogs keep their state (the file dialog's last folder, history and
+// column widths, the colour dialog's custom colours) in QtProject.conf in the
+// user's configuration folder, where it would outlive the program. This
+// points Qt's settings to the folder of the program's own settings file,
+// made if missing, so that everything the program writes for a user lies
+// there. Each dialog calls it before it is built, when the settings folder
+// of the moment is known.
+void KeepQtDialogStateWithSettings();
+
 // "Label|pattern|Label|pattern" -> the dialog's filter list.
 QString ToQtFilter(const QString& filter);
 // A name typed without an extension gets "." + ext.

@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-translations-l10n
   e2fsprogs
   qt6-svg-dev qt6-tools-dev qt6-l10n-tools file
+  lintian
 )
 
 missing=()

@@ -102,16 +102,7 @@ sleep 0.3
 
 key alt+f o
 dialog=$(wait_for_window 開く)
-# Qt's first column widths cut the type and date short: a double click on
-# the right edge of the date's and then the type's heading fits each to its
-# texts, in a dialog made wide enough for them.
-xdotool windowsize --sync "$dialog" 820 460
-wait_still
-read -r cx cy _ _ < <(client_geometry "$dialog")
-for edge in 609 498; do
-  xdotool mousemove --sync $((cx + edge)) $((cy + 50)) click --repeat 2 --delay 80 1
-  sleep 0.3
-done
+# At the size it opens with, whole sizes, types and dates.
 xdotool mousemove 0 0
 xdotool windowfocus --sync "$dialog"
 # The title bar and the "look in" row (this run's folder) are left out.

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The Debian package: `cpack -G DEB` makes talven_<version>_<arch>.deb with
-# the program in /usr/bin, the menu entry and the icons at every theme size;
-# its dependencies hold the Qt libraries dpkg-shlibdeps found and the
-# packages loaded at run time. Unpacked into a scratch root, the program
-# starts under Xvfb and shows its window with the brush icon.
+# the program in /usr/bin, the menu entry, the icons at every theme size,
+# the copyright file, the changelog and the manual page; its dependencies
+# hold the Qt libraries dpkg-shlibdeps found and the packages loaded at run
+# time. lintian finds no error and no warning in it. Unpacked into a scratch
+# root, the program starts under Xvfb and shows its window with the brush
+# icon.
 #   package_test.sh BUILD_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 e2e_init "$@"
 BUILD=$BUILD_DIR
-for tool in cpack dpkg-deb dpkg-shlibdeps readelf identify xprop; do
+for tool in cpack dpkg-deb dpkg-shlibdeps readelf identify xprop lintian; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/setup.sh)"
 done
 
@@ -39,11 +41,34 @@ expected=(./usr/bin/TALVEN ./usr/share/applications/talven.desktop)
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/talven.png")
 done
-expected+=(./usr/share/icons/hicolor/scalable/apps/talven.svg)
+expected+=(./usr/share/icons/hicolor/scalable/apps/talven.svg
+  ./usr/share/doc/talven/copyright ./usr/share/doc/talven/changelog.gz
+  ./usr/share/man/man1/TALVEN.1.gz)
 mapfile -t expected < <(printf '%s\n' "${expected[@]}" | sort)
 [ "$(printf '%s\n' "${files[@]}")" = "$(printf '%s\n' "${expected[@]}")" ] ||
   fail "the package holds:"$'\n'"$(printf '  %s\n' "${files[@]}")"
-pass "file list: the program, the menu entry, $((${#expected[@]} - 2)) icons"
+pass "file list: the program, the menu entry, $((${#expected[@]} - 5)) icons, copyright, changelog, manual page"
+
+# Debian's own checks: any error or warning fails. Info tags are shown too;
+# each one that may stay is listed here with the reason, any other fails.
+allowed_info=(
+  # The program is built with CMake's Release flags, not dpkg-buildflags'
+  # hardening set: lazy binding keeps the start quick (Debian binds at once
+  # only with hardening=+all), and _FORTIFY_SOURCE is a build-wide choice
+  # over the timed paint paths, not the package's.
+  hardening-no-bindnow
+  hardening-no-fortify-functions
+)
+lintian --allow-root --display-info --fail-on error,warning "$deb" >"$WORK/lintian.log" 2>&1 ||
+  fail "lintian:"$'\n'"$(cat "$WORK/lintian.log")"
+while read -r level _ tag _; do
+  case $level in
+    I:) printf '%s\n' "${allowed_info[@]}" | grep -qxF "$tag" || fail "lintian: $(cat "$WORK/lintian.log")" ;;
+    N:) ;;
+    *) fail "lintian: $(cat "$WORK/lintian.log")" ;;
+  esac
+done <"$WORK/lintian.log"
+pass "lintian: no error or warning${allowed_info[*]:+, info tags ${allowed_info[*]}}"
 
 if command -v apt-get >/dev/null; then
   apt-get install --simulate "$deb" >"$WORK/apt.log" 2>&1 ||
