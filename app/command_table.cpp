@@ -31,6 +31,14 @@ constexpr TCommand kCommands[] = {
     {"ComboBox1Change", &F::ComboBox1Change, nullptr, nullptr, &F::ComboBox1},
     {"ComboBox2Change", &F::ComboBox2Change, nullptr, nullptr, &F::ComboBox2},
     {"About1Click", &F::About1Click, &F::About1},
+    {"GuideNoneClick", &F::GuideNoneClick, &F::GuideNoneItem},
+    {"GuideCrossClick", &F::GuideCrossClick, &F::GuideCrossItem},
+    {"GuideNineClick", &F::GuideNineClick, &F::GuideNineItem},
+    {"GuideStarClick", &F::GuideStarClick, &F::GuideStarItem},
+    {"GuideNext", &F::GuideNext, &F::GuideNextItem},
+    {"ModelOpen", &F::ModelOpen, &F::ModelOpenItem},
+    {"ModelFromSheet", &F::ModelFromSheet, &F::ModelSheetItem},
+    {"ModelClear", &F::ModelClear, &F::ModelClearItem},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size
