@@ -13,7 +13,7 @@ start_xvfb
 start_app
 paper_origin >/dev/null
 
-GUIDE_RGB="238 168 156"
+guide_rgb=(238 168 156)
 pixels() { "$PYTHON" "$E2E_DIR/guide_pixels.py" "$@"; }
 paper_shot() { screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$1"; }
 
@@ -25,25 +25,27 @@ paper_shot "$WORK/plain.png"
 
 key ctrl+g
 paper_shot "$WORK/cross.png"
-# shellcheck disable=SC2046
-set -- $(pixels lines "$WORK/plain.png" "$WORK/cross.png" $GUIDE_RGB)
-[ "$2" = "$cx" ] && [ "$4" = "$cy" ] ||
-  fail "十字 should change column $cx and row $cy only, changed columns $2 rows $4"
-[ "$6" -gt $((PAPER_H / 3)) ] && [ "$6" = "$8" ] ||
-  fail "十字: $6 pixels changed, $8 of them in the guide's colour"
-pass "Ctrl+G: 十字 on the screen, $6 pale pixels on column $cx and row $cy"
+read -r _ cols _ rows _ changed _ pale < <(pixels lines "$WORK/plain.png" "$WORK/cross.png" "${guide_rgb[@]}")
+if [ "$cols" != "$cx" ] || [ "$rows" != "$cy" ]; then
+  fail "十字 should change column $cx and row $cy only, changed columns $cols rows $rows"
+fi
+if ((changed < PAPER_H / 3 || pale != changed)); then
+  fail "十字: $changed pixels changed, $pale of them in the guide's colour"
+fi
+pass "Ctrl+G: 十字 on the screen, $pale pale pixels on column $cx and row $cy"
 
 key ctrl+g
 paper_shot "$WORK/nine.png"
-# shellcheck disable=SC2046
-set -- $(pixels lines "$WORK/plain.png" "$WORK/nine.png" $GUIDE_RGB)
-[ "$2" = "$((PAPER_W / 3)),$((2 * PAPER_W / 3))" ] && [ "$4" = "$((PAPER_H / 3)),$((2 * PAPER_H / 3))" ] ||
-  fail "九宮 should change two columns and two rows, changed columns $2 rows $4"
-pass "Ctrl+G: 九宮 at columns $2 and rows $4"
+read -r _ cols _ rows _ changed _ pale < <(pixels lines "$WORK/plain.png" "$WORK/nine.png" "${guide_rgb[@]}")
+if [ "$cols" != "$((PAPER_W / 3)),$((2 * PAPER_W / 3))" ] ||
+  [ "$rows" != "$((PAPER_H / 3)),$((2 * PAPER_H / 3))" ] || ((pale != changed)); then
+  fail "九宮 should change two columns and two rows in its colour: columns $cols rows $rows, $pale of $changed pixels pale"
+fi
+pass "Ctrl+G: 九宮 at columns $cols and rows $rows"
 
 # The saved picture is the sheet alone: no guide pixel, the replay's pixels.
 save_paper_as "$WORK/saved.bmp"
-n=$(pixels count "$WORK/saved.bmp" $GUIDE_RGB)
+n=$(pixels count "$WORK/saved.bmp" "${guide_rgb[@]}")
 [ "$n" = 0 ] || fail "the saved picture holds $n pixels of the guide's colour"
 replay_record "$WORK/replay.bmp"
 diff_text=$(images_equal "$WORK/saved.bmp" "$WORK/replay.bmp") ||
