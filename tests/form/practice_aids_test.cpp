@@ -1,6 +1,8 @@
 // The guides and the model on the real main window: shown on the paper
 // control, never in the sheet's pixels or anything made of them, kept in the
 // settings file (the guide) and across New (the model).
+#include "practice/practice_aids.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -13,7 +15,6 @@
 #include "documents/print_dialogs.h"
 #include "form_fixture.h"
 #include "practice/guides.h"
-#include "practice/practice_aids.h"
 #include "tests/support/pixels.h"
 
 namespace {
@@ -63,6 +64,7 @@ class PracticeAidsTest : public FormTest {
     ASSERT_TRUE(kNoSpooler);
     FormTest::SetUp();
     Printer().UsePdfFileForTesting(dir_.filePath("page.pdf"));
+    Show();
   }
   void TearDown() override {
     Printer().UsePdfFileForTesting(QString());
@@ -71,6 +73,13 @@ class PracticeAidsTest : public FormTest {
   void Restart() {
     DestroyProgramWindows();
     form_ = CreateProgramWindows();
+    Show();
+  }
+  // Shown, so that the window is laid out once and for all before the paper
+  // control is grabbed.
+  void Show() {
+    form_->show();
+    QCoreApplication::processEvents();
   }
   // What the paper control shows.
   QImage Screen() const {
@@ -193,8 +202,9 @@ TEST_F(PracticeAidsTest, GuideShowsOnTheScreenOnlyDashedAndOverTheInk) {
     } else {
       EXPECT_EQ(screen.pixel(x, y), Paper().Pixel(x, y)) << y;  // the gaps show the sheet
     }
-    if (y + kGuideDash + kGuideGap < paper.height())
+    if (y + kGuideDash + kGuideGap < paper.height()) {
       EXPECT_EQ(pale(y), pale(y + kGuideDash + kGuideGap)) << y;
+    }
   }
   EXPECT_GT(dashed, paper.height() * 4 / 10);
   EXPECT_LT(dashed, paper.height() * 7 / 10);
@@ -214,7 +224,8 @@ TEST_F(PracticeAidsTest, NoAidReachesAnythingMadeOfTheSheet) {
   ASSERT_FALSE(plain.printed.isEmpty());
   ASSERT_FALSE(plain.copied.isNull());
   ASSERT_FALSE(plain.cut.isNull());
-  EXPECT_EQ(plain.shown_before_print, PaperImage(plain.after_undo).copy(plain.shown_before_print.rect()));
+  EXPECT_EQ(plain.shown_before_print,
+            PaperImage(plain.after_undo).copy(plain.shown_before_print.rect()));
 
   const struct {
     const char* name;
@@ -287,14 +298,14 @@ TEST_F(PracticeAidsTest, ModelFitsTheScreenPaperCentred) {
     QRect paper;
     QRect fitted;
   } cases[] = {
-      {{100, 50}, {0, 0, 400, 300}, {0, 50, 400, 200}},     // wide: fills the width
-      {{50, 100}, {0, 0, 400, 300}, {125, 0, 150, 300}},    // tall: fills the height
-      {{400, 300}, {0, 0, 400, 300}, {0, 0, 400, 300}},     // same size: 1:1
-      {{4000, 3000}, {0, 0, 400, 300}, {0, 0, 400, 300}},   // larger: scaled down
-      {{10000, 1}, {0, 0, 400, 300}, {0, 149, 400, 1}},     // a line keeps a pixel
-      {{1, 1}, {0, 0, 561, 312}, {124, 0, 312, 312}},       // one pixel: a square
-      {{0, 10}, {0, 0, 400, 300}, {}},                      // nothing to show
-      {{10, 10}, {0, 0, 0, 300}, {}},                       // no paper
+      {{100, 50}, {0, 0, 400, 300}, {0, 50, 400, 200}},    // wide: fills the width
+      {{50, 100}, {0, 0, 400, 300}, {125, 0, 150, 300}},   // tall: fills the height
+      {{400, 300}, {0, 0, 400, 300}, {0, 0, 400, 300}},    // same size: 1:1
+      {{4000, 3000}, {0, 0, 400, 300}, {0, 0, 400, 300}},  // larger: scaled down
+      {{10000, 1}, {0, 0, 400, 300}, {0, 149, 400, 1}},    // a line keeps a pixel
+      {{1, 1}, {0, 0, 561, 312}, {124, 0, 312, 312}},      // one pixel: a square
+      {{0, 10}, {0, 0, 400, 300}, {}},                     // nothing to show
+      {{10, 10}, {0, 0, 0, 300}, {}},                      // no paper
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());

@@ -24,19 +24,24 @@ std::uint32_t Crc32(const QByteArray& bytes) {
   return ~crc;
 }
 
-// A PNG signature and header chunk claiming a picture of w x h, with no
-// pixel data after it.
-QByteArray PngHeaderOnly(std::uint32_t w, std::uint32_t h) {
-  QByteArray chunk("IHDR");
+// A PNG chunk: length, type and data, CRC.
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+  char length[4], crc[4];
+  qToBigEndian(std::uint32_t(data.size()), length);
+  const QByteArray body = QByteArray(type) + data;
+  qToBigEndian(Crc32(body), crc);
+  return QByteArray(length, 4) + body + QByteArray(crc, 4);
+}
+
+// A PNG whose header claims a picture of w x h, followed by pixel data that
+// is no compressed stream.
+QByteArray PngWithoutPixels(std::uint32_t w, std::uint32_t h) {
   char size[8];
   qToBigEndian(w, size);
   qToBigEndian(h, size + 4);
-  chunk.append(size, 8);
-  chunk.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
-  char crc[4];
-  qToBigEndian(Crc32(chunk), crc);
-  return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("\x00\x00\x00\x0d", 4) + chunk +
-         QByteArray(crc, 4);
+  const QByteArray header = QByteArray(size, 8) + QByteArray("\x08\x02\x00\x00\x00", 5);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+         PngChunk("IDAT", "not deflate") + PngChunk("IEND", {});
 }
 
 class PracticeModelFilesTest : public FormTest {
@@ -82,7 +87,9 @@ TEST_F(PracticeModelFilesTest, BmpPngAndJpegWhateverTheirNames) {
     ASSERT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
     const QImage& model = form_->Practice->Model();
     ASSERT_EQ(model.size(), QSize(30, 20));
-    if (c.at_0_0) EXPECT_EQ(model.pixel(0, 0), c.at_0_0);
+    if (c.at_0_0) {
+      EXPECT_EQ(model.pixel(0, 0), c.at_0_0);
+    }
   }
   // The PNG's one opaque pixel, the JPEG's grey (within its loss).
   RunAnswering(&TMainForm::ModelOpen, cases[1].path);
@@ -117,12 +124,12 @@ TEST_F(PracticeModelFilesTest, BadFilesGiveTheMessageAndChangeNothing) {
       {"text", Write("text.png", "Not a picture at all, just some text."), bad},
       {"empty", Write("empty.jpg", {}), bad},
       {"cut png", Write("cut.png", png.left(png.size() / 2)), bad},
-      {"png header only", Write("header.png", PngHeaderOnly(30, 30)), bad},
-      {"bad bmp", Write("cut.bmp", QByteArray("BM\x36\x00", 4)),
-       "ｽﾄﾘｰﾑからの読み込みｴﾗｰ."},
+      {"png without pixels", Write("header.png", PngWithoutPixels(30, 30)), bad},
+      {"bad bmp", Write("cut.bmp", QByteArray("BM\x36\x00", 4)), "ｽﾄﾘｰﾑからの読み込みｴﾗｰ."},
       {"xpm", Save("picture.xpm", gif, "XPM"), bad},
-      {"huge png", Write("huge.png", PngHeaderOnly(20000, 20000)), memory},
-      {"missing", dir_.filePath("missing.png"), "ﾌｧｲﾙ " + dir_.filePath("missing.png") + " は開けません."},
+      {"huge png", Write("huge.png", PngWithoutPixels(20000, 20000)), memory},
+      {"missing", dir_.filePath("missing.png"),
+       "ﾌｧｲﾙ " + dir_.filePath("missing.png") + " は開けません."},
       {"folder", dir_.path(), "ﾌｧｲﾙ " + dir_.path() + " は開けません."},
   };
   const QString good = Write("good.png", png);
