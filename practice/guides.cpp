@@ -1,6 +1,5 @@
 #include "practice/guides.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -83,15 +82,16 @@ std::vector<QLine> GuideLines(TGuide guide, const QRect& paper) {
   return {};
 }
 
-void PaintDashedLine(QPainter& painter, const QLine& line, const QRect& clip) {
+void AddDashPixels(const QLine& line, const QRect& clip, std::vector<QPoint>& pixels) {
   const int steps = std::max(std::abs(line.dx()), std::abs(line.dy()));
   int first = 0, last = steps;
   if (!StepsWithin(line.x1(), line.dx(), steps, clip.left(), clip.right(), first, last) ||
       !StepsWithin(line.y1(), line.dy(), steps, clip.top(), clip.bottom(), first, last))
     return;
   constexpr int period = kGuideDash + kGuideGap;
-  for (int start = first / period * period; start <= last; start += period) {
-    const int end = std::min(start + kGuideDash - 1, steps);
-    painter.drawLine(PointAt(line, steps, start), PointAt(line, steps, end));
+  for (int t = first; t <= last; ++t) {
+    if (t % period >= kGuideDash) continue;
+    const QPoint p = PointAt(line, steps, t);
+    if (clip.contains(p)) pixels.push_back(p);
   }
 }

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-class QPainter;
-
 enum class TGuide { None, Cross, Nine, Star };
 
 // The names the settings file and the replay scripts use: none, cross, nine,
@@ -31,6 +29,7 @@ inline constexpr QRgb kGuideColor = qRgb(238, 168, 156);
 inline constexpr int kGuideDash = 6;
 inline constexpr int kGuideGap = 4;
 
-// Paints the dashes of `line` that fall within `clip`. The dashes are counted
-// from the line's start, so a repaint of any part gives the same pixels.
-void PaintDashedLine(QPainter& painter, const QLine& line, const QRect& clip);
+// Appends the pixels of the dashes of `line` that lie within `clip`. The
+// line's pixels and its dashes are counted from its start along its longer
+// axis, so a repaint of any part gives the same pixels.
+void AddDashPixels(const QLine& line, const QRect& clip, std::vector<QPoint>& pixels);

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 TPracticeAids::TPracticeAids(QWidget* paper) : QObject(paper), paper_(paper) {}
 
@@ -58,26 +59,62 @@ const QImage& TPracticeAids::ShownModel(const QRect& paper, QPoint& at) {
   return shown_;
 }
 
-void TPracticeAids::Paint(QPainter& painter, const QRect& clip, const QRect& paper) {
+namespace {
+
+// out = a * b / 255, rounded, byte by byte over `bytes` bytes: each colour
+// channel of two rows of pixels multiplied (white leaves the other as it is,
+// black stays black). In 16 bits, so that the compiler does many at once.
+void MultiplyRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                 std::uint8_t* __restrict out, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    const std::uint16_t t = std::uint16_t(a[i] * b[i] + 128);
+    out[i] = std::uint8_t((t + (t >> 8)) >> 8);
+  }
+}
+
+// The rows of the model's part of a repaint multiplied at a time.
+constexpr int kBlendRows = 64;
+
+}  // namespace
+
+void TPracticeAids::Paint(QPainter& painter, const QRect& clip, const QImage& sheet) {
   if (guide_ == TGuide::None && model_.isNull()) return;
+  const QRect paper = sheet.rect().intersected(paper_->rect());
   const QRect area = clip.intersected(paper);
   if (area.isEmpty()) return;
-  painter.save();
-  painter.setClipRect(area);
   if (!model_.isNull()) {
     QPoint at;
     const QImage& shown = ShownModel(paper, at);
     const QRect part = area.intersected(QRect(at, shown.size()));
     if (!part.isEmpty()) {
-      painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-      painter.drawImage(part.topLeft(), shown, part.translated(-at));
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      // Multiplied here rather than by the painter's composition mode, whose
+      // general path costs many times a plain copy of the pixels. The
+      // sheet's and the model's pixels are both RGB32 with an opaque alpha
+      // byte, which the product keeps opaque. In bands of a few rows, into a
+      // buffer as wide as the part: it stays small and in the cache.
+      const int band = std::min(part.height(), kBlendRows);
+      blend_.resize(std::size_t(part.width()) * std::size_t(band));
+      for (int top = part.top(); top <= part.bottom(); top += band) {
+        const int rows = std::min(band, part.bottom() + 1 - top);
+        for (int y = 0; y < rows; ++y)
+          MultiplyRow(
+              sheet.constScanLine(top + y) + part.left() * 4,
+              shown.constScanLine(top + y - at.y()) + (part.left() - at.x()) * 4,
+              reinterpret_cast<std::uint8_t*>(blend_.data() + std::size_t(y) * part.width()),
+              part.width() * 4);
+        const QImage rows_view(reinterpret_cast<const uchar*>(blend_.data()), part.width(), rows,
+                               part.width() * 4, QImage::Format_RGB32);
+        painter.drawImage(QPoint(part.left(), top), rows_view);
+      }
     }
   }
   if (guide_ != TGuide::None) {
+    dashes_.clear();
+    for (const QLine& line : GuideLines(guide_, paper)) AddDashPixels(line, area, dashes_);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(kGuideColor), 0));
-    for (const QLine& line : GuideLines(guide_, paper)) PaintDashedLine(painter, line, area);
+    painter.drawPoints(dashes_.data(), int(dashes_.size()));
+    painter.restore();
   }
-  painter.restore();
 }

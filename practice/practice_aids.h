@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <vector>
 
 #include "practice/guides.h"
 
@@ -32,10 +33,11 @@ class TPracticeAids : public QObject {
   void ClearModel() { SetModel(QImage()); }
 
   // Paints over the sheet's pixels already on `painter`, within `clip`: the
-  // model multiplied in, so that white paper shows it faintly and ink stays
-  // as dark as it is, then the guide. `paper` is the sheet as the control
-  // shows it; both are fitted to it. Nothing is painted when neither is on.
-  void Paint(QPainter& painter, const QRect& clip, const QRect& paper);
+  // model multiplied with the sheet's pixels, so that white paper shows it
+  // faintly and ink stays as dark as it is, then the guide. Both are fitted
+  // to the sheet as the paper control shows it. Nothing is painted when
+  // neither is on.
+  void Paint(QPainter& painter, const QRect& clip, const QImage& sheet);
 
   // The model as it is shown within `paper`: scaled to fit with its
   // proportions kept, centred, and faded to a quarter of its strength. Kept
@@ -51,6 +53,9 @@ class TPracticeAids : public QObject {
   QImage shown_;     // the faded, fitted model for shown_for_
   QSize shown_for_;  // the paper size shown_ was made for
   QPoint shown_at_;  // its top-left corner on that paper
+  // Kept from one repaint to the next, so that a repaint allocates nothing:
+  std::vector<QRgb> blend_;     // the model multiplied with the sheet
+  std::vector<QPoint> dashes_;  // the guide's pixels
 };
 
 // How much of the model's darkness shows on white paper, in 1/256.

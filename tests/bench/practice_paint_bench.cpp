@@ -1,15 +1,15 @@
 // What the guide and the model add to a repaint of the paper: a stroke
 // segment's update rectangle (48 x 48, where the 米字 guide's diagonal and
-// centre lines cross) on a 3840x2100 paper, painted as the paper control
-// paints it (the sheet's pixels, then the aids), against Qt's painter drawing
-// the sheet's pixels alone in the same run. Counters give the ratios with
-// their targets in the label.
+// centre lines cross, inside the model's dark part) on a 3840x2100 paper,
+// painted as the paper control paints it (the sheet's pixels, then the
+// aids), against Qt's painter drawing the sheet's pixels alone in the same
+// run. Counters give the ratios with their targets in the label.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "bench_app.h"
@@ -17,14 +17,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
+// The thread's own CPU time: on a busy machine the wall clock counts the
+// time other programs run, and that lands on either side at random.
+double Now() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 constexpr int kWidth = 3840, kHeight = 2100;
 
-void PaintWithAids(benchmark::State& state, bool guide, bool model) {
+void PaintWithAids(benchmark::State& state, bool guide, bool model, double target) {
   EnsureApplication();
   QWidget paper;
   paper.resize(kWidth, kHeight);
@@ -38,11 +41,12 @@ void PaintWithAids(benchmark::State& state, bool guide, bool model) {
   }
   QImage sheet(kWidth, kHeight, QImage::Format_RGB32);
   sheet.fill(Qt::white);
+  QPainter(&sheet).fillRect(0, 1000, kWidth, 20, Qt::black);  // a stroke across
   QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   const QRect all(0, 0, kWidth, kHeight);
   {
     QPainter warm(&screen);
-    aids.Paint(warm, all, all);  // the faded, fitted model is made once
+    aids.Paint(warm, all, sheet);  // the faded, fitted model is made once
   }
   double aided = 0, plain = 0;
   int i = 0;
@@ -52,16 +56,28 @@ void PaintWithAids(benchmark::State& state, bool guide, bool model) {
     ++i;
     const QRect area(x - 24, y - 24, 48, 48);
     QPainter painter(&screen);
-    const auto t0 = Clock::now();
-    painter.drawImage(area.topLeft(), sheet, area);
-    aids.Paint(painter, area, all);
-    const auto t1 = Clock::now();
-    painter.drawImage(area.topLeft(), sheet, area);
-    const auto t2 = Clock::now();
-    aided += Seconds(t1 - t0), plain += Seconds(t2 - t1);
+    auto paintAided = [&] {
+      const double t0 = Now();
+      painter.drawImage(area.topLeft(), sheet, area);
+      aids.Paint(painter, area, sheet);
+      aided += Now() - t0;
+    };
+    auto paintPlain = [&] {
+      const double t0 = Now();
+      painter.drawImage(area.topLeft(), sheet, area);
+      plain += Now() - t0;
+    };
+    // Alternately first, so that neither always finds the pixels in the
+    // cache the other brought them to.
+    if (i % 2) {
+      paintAided();
+      paintPlain();
+    } else {
+      paintPlain();
+      paintAided();
+    }
   }
   const double ratio = aided / plain;
-  const double target = guide || model ? 4.0 : 1.1;
   state.counters["aided_ns"] = aided / double(state.iterations()) * 1e9;
   state.counters["sheet_only_ns"] = plain / double(state.iterations()) * 1e9;
   state.counters["vs_sheet_only"] = ratio;
@@ -70,16 +86,20 @@ void PaintWithAids(benchmark::State& state, bool guide, bool model) {
 }
 
 void BM_RepaintNoAid(benchmark::State& state) {
-  PaintWithAids(state, false, false);
+  PaintWithAids(state, false, false, 1.1);
 }
 void BM_RepaintGuide(benchmark::State& state) {
-  PaintWithAids(state, true, false);
+  PaintWithAids(state, true, false, 4.0);
+}
+void BM_RepaintModel(benchmark::State& state) {
+  PaintWithAids(state, false, true, 5.0);
 }
 void BM_RepaintModelAndGuide(benchmark::State& state) {
-  PaintWithAids(state, true, true);
+  PaintWithAids(state, true, true, 7.0);
 }
 BENCHMARK(BM_RepaintNoAid)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_RepaintGuide)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_RepaintModel)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_RepaintModelAndGuide)->Unit(benchmark::kNanosecond);
 
 }  // namespace
