@@ -36,6 +36,14 @@ constexpr TCommand kCommands[] = {
     {"DensityDarkClick", &F::DensityDarkClick, &F::DensityDarkItem},
     {"DensityMidClick", &F::DensityMidClick, &F::DensityMidItem},
     {"DensityPaleClick", &F::DensityPaleClick, &F::DensityPaleItem},
+    {"GuideNoneClick", &F::GuideNoneClick, &F::GuideNoneItem},
+    {"GuideCrossClick", &F::GuideCrossClick, &F::GuideCrossItem},
+    {"GuideNineClick", &F::GuideNineClick, &F::GuideNineItem},
+    {"GuideStarClick", &F::GuideStarClick, &F::GuideStarItem},
+    {"GuideNext", &F::GuideNext, &F::GuideNextItem},
+    {"ModelOpen", &F::ModelOpen, &F::ModelOpenItem},
+    {"ModelFromSheet", &F::ModelFromSheet, &F::ModelSheetItem},
+    {"ModelClear", &F::ModelClear, &F::ModelClearItem},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size

@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "app/event_record.h"
+#include "practice/practice_aids.h"
 
 // --- TSpeedButton -----------------------------------------------------------
 
@@ -190,6 +191,7 @@ void THanshi::PaintPaper(const QRect& area) {
                       paper.Width() * 4, QImage::Format_RGB32);
     const QRect shown = area.intersected(view.rect());
     if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), view, shown);
+    if (Practice) Practice->Paint(painter, shown, view);
     // Outside the paper (never the case once it follows the window): blank.
     const QRegion rest = QRegion(area).subtracted(QRegion(view.rect()));
     for (const QRect& r : rest) painter.fillRect(r, palette().window());

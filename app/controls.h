@@ -18,6 +18,7 @@
 
 class QSinglePointEvent;
 class QTabletEvent;
+class TPracticeAids;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -117,6 +118,8 @@ class THanshi : public QWidget {
   void RepaintChanged();
   void SetCursorNumber(int number);
   int CursorNumber() const { return cursor_number_; }
+  // The guide and the model painted with the sheet, on the screen only.
+  TPracticeAids* Practice = nullptr;
 
  protected:
   void paintEvent(QPaintEvent*) override;

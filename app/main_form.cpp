@@ -35,6 +35,7 @@ void TMainForm::FormCreate() {
   AppDir = ProgramDir();
   ReadWindowPlacement();
   ReadBrushSettings();
+  ReadPracticeSettings();
   ClearSelectionRect();
   InstallBrushCursor();
   Hanshi->SetCursorNumber(crBrush);

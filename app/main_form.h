@@ -26,6 +26,8 @@ class QMenuBar;
 class TAboutBox;
 class TPrintDialog;
 class TPrinterSetupDialog;
+class TPracticeAids;
+enum class TGuide;
 
 // Screen cursor number of the brush cursor.
 inline constexpr int crBrush = 5;
@@ -93,6 +95,19 @@ class TMainForm : public QMainWindow {
   QAction* DensityPaleItem = nullptr;    // 淡墨 (30 %)
   QMenu* ViewMenu = nullptr;             // 表示: practice aids on the screen
 
+  // The 表示 menu's items and what they show on the paper.
+  QMenu* GuideMenu = nullptr;          // ガイド
+  QAction* GuideNoneItem = nullptr;    // なし
+  QAction* GuideCrossItem = nullptr;   // 十字
+  QAction* GuideNineItem = nullptr;    // 九宮
+  QAction* GuideStarItem = nullptr;    // 米字
+  QAction* GuideNextItem = nullptr;    // the next guide (Ctrl+G)
+  QAction* ModelOpenItem = nullptr;    // お手本を開く…
+  QAction* ModelSheetItem = nullptr;   // お手本にする
+  QAction* ModelClearItem = nullptr;   // お手本を消す
+  TFileDialog* ModelDialog = nullptr;  // the model's picture file
+  TPracticeAids* Practice = nullptr;   // the guide and the model on the paper
+
   // --- handlers, in definition order ---
   void FileNew();
   void FileOpen();
@@ -126,6 +141,15 @@ class TMainForm : public QMainWindow {
   void DensityMidClick();    // 中墨
   void DensityPaleClick();   // 淡墨
 
+  void GuideNoneClick();  // a guide picked from the menu
+  void GuideCrossClick();
+  void GuideNineClick();
+  void GuideStarClick();
+  void GuideNext();       // steps to the next guide, after 米字 back to none
+  void ModelOpen();       // a picture file through its dialog becomes the model
+  void ModelFromSheet();  // the sheet becomes the model, then a blank sheet
+  void ModelClear();      // no model
+
   // --- editor state ---
   int LastX = 0;
   int LastY = 0;
@@ -157,6 +181,14 @@ class TMainForm : public QMainWindow {
   void SetBrushModel(TBrushModel model);
   // Clamped to 10..100.
   void SetInkDensity(int percent);
+
+  // The guide over the paper; the menu's check marks follow it. Kept in the
+  // settings file.
+  TGuide Guide() const;
+  void SetGuide(TGuide guide);
+  // Reads the picture file at `path` as the model; a file that cannot be
+  // read leaves the model as it was.
+  void OpenModelFile(const QString& path);
 
   // The brush's time over the pointer events, and the pen pressure of the
   // stroke's last movement, which its tail keeps after the pen is lifted.
@@ -208,6 +240,7 @@ class TMainForm : public QMainWindow {
   FrameMargins ClientMargins() const;
   void WriteWindowPlacement();
   void ReadBrushSettings();
+  void ReadPracticeSettings();
   void InstallBrushCursor();
   QSize FrameExtra() const;
 
@@ -260,6 +293,10 @@ class TMainForm : public QMainWindow {
 // them, given what the file holds now (drawing/brush_model.cpp).
 std::vector<TIniFile::SectionValues> BrushSettingsValues(const TMainForm& form,
                                                          const TIniFile& stored);
+// The guide as the settings file's [PRACTICE] section keeps it
+// (practice/practice_commands.cpp).
+std::vector<TIniFile::SectionValues> PracticeSettingsValues(const TMainForm& form,
+                                                            const TIniFile& stored);
 
 // The running main window and about box (created at start-up).
 extern TMainForm* MainForm;

@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/main_form.h"
 #include "app/ui_font.h"
+#include "practice/practice_aids.h"
 #include "resources/program_resources.h"
 
 namespace {
@@ -99,6 +100,11 @@ void TMainForm::CreateComponents() {
   SaveDialog->Filter = "Bitmap (*.BMP)|*.BMP";
   SaveDialog->Options = ofOverwritePrompt | ofHideReadOnly;
   ColorDialog1 = new TColorDialog(this);
+  ModelDialog = new TFileDialog(this, TFileDialog::Open);
+  ModelDialog->Filter = "Picture (*.BMP *.PNG *.JPG *.JPEG)|*.BMP;*.PNG;*.JPG;*.JPEG";
+  ModelDialog->Options = ofHideReadOnly;
+  Practice = new TPracticeAids(Hanshi);
+  Hanshi->Practice = Practice;
 
   // Defined size: client area 561 x 366 below the menu bar.
   resize(561, 366 + MainMenu->sizeHint().height());
@@ -192,6 +198,27 @@ void TMainForm::CreateMenus() {
   models->addAction(BrushSumiItem);
 
   ViewMenu = MainMenu->addMenu(QStringLiteral("表示(&V)"));
+  GuideMenu = ViewMenu->addMenu(QStringLiteral("ガイド(&G)"));
+  GuideNoneItem = AddItem(GuideMenu, QStringLiteral("なし"), {}, QString());
+  GuideCrossItem = AddItem(GuideMenu, QStringLiteral("十字"), {}, QString());
+  GuideNineItem = AddItem(GuideMenu, QStringLiteral("九宮"), {}, QString());
+  GuideStarItem = AddItem(GuideMenu, QStringLiteral("米字"), {}, QString());
+  auto* guides = new QActionGroup(GuideMenu);
+  for (QAction* item : {GuideNoneItem, GuideCrossItem, GuideNineItem, GuideStarItem}) {
+    item->setCheckable(true);
+    guides->addAction(item);
+  }
+  GuideNoneItem->setChecked(true);
+  GuideMenu->addSeparator();
+  GuideNextItem = AddItem(GuideMenu, QStringLiteral("次のガイド"), Qt::CTRL | Qt::Key_G,
+                          QStringLiteral("ガイドを切り替えます"));
+  ViewMenu->addSeparator();
+  ModelOpenItem = AddItem(ViewMenu, QStringLiteral("お手本を開く(&O)..."), {},
+                          QStringLiteral("画像ﾌｧｲﾙをお手本として薄く表示します"));
+  ModelSheetItem = AddItem(ViewMenu, QStringLiteral("お手本にする(&T)"), {},
+                           QStringLiteral("今の紙をお手本にして新しい紙を出します"));
+  ModelClearItem =
+      AddItem(ViewMenu, QStringLiteral("お手本を消す(&E)"), {}, QStringLiteral("お手本を消します"));
 
   Help1 = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
   About1 = AddItem(Help1, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), {}, QString());

@@ -84,6 +84,7 @@ void TMainForm::WriteWindowPlacement() {
                                                      {"WIDTH", std::to_string(outer.width())},
                                                      {"HEIGHT", std::to_string(outer.height())}}}};
   for (auto& each : BrushSettingsValues(*this, settings)) sections.push_back(std::move(each));
+  for (auto& each : PracticeSettingsValues(*this, settings)) sections.push_back(std::move(each));
   settings.WriteSections(sections);
 }
 

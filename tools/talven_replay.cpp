@@ -13,6 +13,9 @@
 //   ComboBox1Change N   picks item N of the brush-size box first
 //   About1Click [ok]    shows the about box and closes it with its OK button
 //   save PATH           writes the paper to PATH as a BMP
+//   guide none|cross|nine|star   the guide shown over the paper
+//   model PATH|sheet|none   a picture file or the sheet (then a blank sheet)
+//                       becomes the model shown under the ink, or none does
 // Errors a handler raises print "TALVEN: <message>" and the script goes on;
 // a line the tool cannot run prints "line N: <reason>" and ends it (exit 2).
 #include <QApplication>
@@ -34,6 +37,7 @@
 #include "app/main_form.h"
 #include "app/startup.h"
 #include "core/bmp_format.h"
+#include "practice/guides.h"
 
 namespace {
 
@@ -124,6 +128,21 @@ void RunLine(TMainForm& form, const QString& line) {
   } else if (command == "density") {
     expect(1);
     form.SetInkDensity(ToInt(args[0], kMinInkDensity, kMaxInkDensity));
+  } else if (command == "guide") {
+    expect(1);
+    const std::optional<TGuide> guide = GuideFromName(args[0].toStdString());
+    if (!guide) throw ScriptError{"guide takes none, cross, nine or star"};
+    form.SetGuide(*guide);
+  } else if (command == "model") {
+    if (rest.isEmpty()) throw ScriptError{"model takes a path, sheet or none"};
+    RunHandler([&] {
+      if (rest == "sheet")
+        form.ModelFromSheet();
+      else if (rest == "none")
+        form.ModelClear();
+      else
+        form.OpenModelFile(rest);
+    });
   } else if (command == "save") {
     if (rest.isEmpty()) throw ScriptError{"save takes a path"};
     RunHandler([&] { SaveBmpFile(rest.toStdString(), form.Hanshi->Picture()); });
@@ -173,6 +192,7 @@ int main(int argc, char** argv) {
   // defaults, whatever a settings file beside the program holds.
   form->SetBrushModel(bmClassic);
   form->SetInkDensity(kMaxInkDensity);
+  form->SetGuide(TGuide::None);
 
   QTextStream in(&file);
   int number = 0;

@@ -86,6 +86,27 @@ if cmp -s "$work/plain.bmp" "$work/slow.bmp"; then
   failures=$((failures + 1))
 fi
 
+# Guides and the model: bad lines stop the script, a picture that cannot be
+# read is the program's message and the script goes on; neither is ever in
+# a save, and "model sheet" leaves a blank sheet.
+expect 2 "line 1: guide takes none, cross, nine or star" "guide grid\n"
+expect 2 "line 1: guide takes 1 arguments" "guide cross nine\n"
+expect 2 "line 1: model takes a path, sheet or none" "model\n"
+expect 0 "TALVEN: ﾌｧｲﾙ $work/missing.png は開けません." "model $work/missing.png\nsave $out\n"
+printf 'no picture' >"$work/text.png"
+expect 0 "TALVEN: ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です." "model $work/text.png\nsave $out\n"
+picture model "model $work/plain.bmp\nguide star\n$plain"
+if ! cmp -s "$work/plain.bmp" "$work/model.bmp"; then
+  echo "FAIL: a model or a guide reached the saved picture" >&2
+  failures=$((failures + 1))
+fi
+picture blank "$plain\nmodel sheet\n"
+picture white "size 300 120\n"
+if ! cmp -s "$work/blank.bmp" "$work/white.bmp"; then
+  echo "FAIL: the sheet taken as the model did not leave a blank sheet" >&2
+  failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed" >&2
   exit 1

@@ -1,0 +1,104 @@
+#include "practice/model_picture.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "core/bmp_format.h"
+
+namespace {
+
+constexpr char kBadPicture[] = "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です";
+constexpr char kNoMemory[] = "ﾒﾓﾘが不足しています";
+
+// Lifts Qt's limit on the memory of one decoded picture (128 MB) while it
+// lives: the paper's own pixel limit, checked before, is the one that counts.
+class TReaderLimitLifted {
+ public:
+  TReaderLimitLifted() : saved_(QImageReader::allocationLimit()) {
+    QImageReader::setAllocationLimit(0);
+  }
+  ~TReaderLimitLifted() { QImageReader::setAllocationLimit(saved_); }
+  TReaderLimitLifted(const TReaderLimitLifted&) = delete;
+  TReaderLimitLifted& operator=(const TReaderLimitLifted&) = delete;
+
+ private:
+  int saved_;
+};
+
+QImage FromBitmap(const TBitmap& bitmap) {
+  if (bitmap.Empty()) return {};
+  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
+  if (image.isNull()) throw std::bad_alloc();
+  for (int y = 0; y < bitmap.Height(); ++y)
+    std::memcpy(image.scanLine(y), bitmap.Row(y), std::size_t(bitmap.Width()) * 4);
+  return image;
+}
+
+// A picture with any transparency laid on white paper.
+QImage OnWhite(const QImage& image) {
+  if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
+  QImage paper(image.size(), QImage::Format_RGB32);
+  if (paper.isNull()) throw std::bad_alloc();
+  paper.fill(Qt::white);
+  QPainter(&paper).drawImage(0, 0, image);
+  return paper;
+}
+
+QImage DecodePngOrJpeg(const QString& path) {
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  const QByteArray format = reader.format();
+  if (format != "png" && format != "jpeg" && format != "jpg") throw std::runtime_error(kBadPicture);
+  const QSize size = reader.size();
+  if (size.isValid() && std::int64_t{size.width()} * size.height() > TBitmap::kMaxPixels)
+    throw std::bad_alloc();
+  QImage image;
+  {
+    const TReaderLimitLifted lifted;
+    image = reader.read();
+  }
+  if (image.isNull()) {
+    // A valid header and no picture: no memory for it, when even the
+    // paper's form of it cannot be had.
+    if (size.isValid() && QImage(size, QImage::Format_RGB32).isNull()) throw std::bad_alloc();
+    throw std::runtime_error(kBadPicture);
+  }
+  return OnWhite(image);
+}
+
+}  // namespace
+
+QImage LoadModelPicture(const QString& path) {
+  try {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+      throw std::runtime_error("ﾌｧｲﾙ " + QFile::encodeName(path).toStdString() + " は開けません");
+    const QByteArray start = file.peek(2);
+    file.close();
+    if (start == "BM") {
+      const QImage image = FromBitmap(LoadBmpFile(QFile::encodeName(path).toStdString()));
+      if (image.isNull()) throw std::runtime_error(kBadPicture);
+      return image;
+    }
+    return DecodePngOrJpeg(path);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kNoMemory);
+  } catch (const std::length_error&) {
+    throw std::runtime_error(kNoMemory);
+  }
+}
+
+QImage SheetPicture(const TBitmap& sheet, const QRect& area) {
+  const QRect part = area.intersected(QRect(0, 0, sheet.Width(), sheet.Height()));
+  if (part.isEmpty()) return {};
+  QImage image(part.size(), QImage::Format_RGB32);
+  if (image.isNull()) throw std::bad_alloc();
+  for (int y = 0; y < part.height(); ++y)
+    std::memcpy(image.scanLine(y), sheet.Row(part.top() + y) + part.left(),
+                std::size_t(part.width()) * 4);
+  return image;
+}

@@ -1,0 +1,120 @@
+#include "practice/practice_aids.h"
+
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+TPracticeAids::TPracticeAids(QWidget* paper) : QObject(paper), paper_(paper) {}
+
+void TPracticeAids::SetGuide(TGuide guide) {
+  if (guide == guide_) return;
+  guide_ = guide;
+  Changed();
+}
+
+void TPracticeAids::SetModel(QImage model) {
+  model_ = std::move(model);
+  shown_ = QImage();
+  shown_for_ = QSize();
+  Changed();
+}
+
+void TPracticeAids::Changed() {
+  paper_->update();
+}
+
+QRect FitCentred(const QSize& size, const QRect& paper) {
+  if (size.isEmpty() || paper.isEmpty()) return {};
+  // Integer cross-multiplication: the side that limits the fit is exact.
+  int w = paper.width(), h = paper.height();
+  if (std::int64_t{size.width()} * paper.height() > std::int64_t{size.height()} * paper.width())
+    h = std::max<int>(1, int(std::int64_t{size.height()} * paper.width() / size.width()));
+  else
+    w = std::max<int>(1, int(std::int64_t{size.width()} * paper.height() / size.height()));
+  return {paper.left() + (paper.width() - w) / 2, paper.top() + (paper.height() - h) / 2, w, h};
+}
+
+const QImage& TPracticeAids::ShownModel(const QRect& paper, QPoint& at) {
+  if (shown_for_ != paper.size()) {
+    const QRect fit = FitCentred(model_.size(), QRect(QPoint(0, 0), paper.size()));
+    shown_for_ = paper.size();
+    shown_at_ = fit.topLeft();
+    shown_ = fit.isEmpty()
+                 ? QImage()
+                 : model_.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+    // A quarter of each channel's distance from white: 255 - (255 - c) / 4.
+    for (int y = 0; y < shown_.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(shown_.scanLine(y));
+      for (int x = 0; x < shown_.width(); ++x) {
+        const QRgb c = row[x];
+        auto fade = [](int v) { return 255 - ((255 - v) * kModelStrength >> 8); };
+        row[x] = qRgb(fade(qRed(c)), fade(qGreen(c)), fade(qBlue(c)));
+      }
+    }
+  }
+  at = paper.topLeft() + shown_at_;
+  return shown_;
+}
+
+namespace {
+
+// out = a * b / 255, rounded, byte by byte over `bytes` bytes: each colour
+// channel of two rows of pixels multiplied (white leaves the other as it is,
+// black stays black). In 16 bits, so that the compiler does many at once.
+void MultiplyRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                 std::uint8_t* __restrict out, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    const std::uint16_t t = std::uint16_t(a[i] * b[i] + 128);
+    out[i] = std::uint8_t((t + (t >> 8)) >> 8);
+  }
+}
+
+// The rows of the model's part of a repaint multiplied at a time.
+constexpr int kBlendRows = 64;
+
+}  // namespace
+
+void TPracticeAids::Paint(QPainter& painter, const QRect& clip, const QImage& sheet) {
+  if (guide_ == TGuide::None && model_.isNull()) return;
+  const QRect paper = sheet.rect().intersected(paper_->rect());
+  const QRect area = clip.intersected(paper);
+  if (area.isEmpty()) return;
+  if (!model_.isNull()) {
+    QPoint at;
+    const QImage& shown = ShownModel(paper, at);
+    const QRect part = area.intersected(QRect(at, shown.size()));
+    if (!part.isEmpty()) {
+      // Multiplied here rather than by the painter's composition mode, whose
+      // general path costs many times a plain copy of the pixels. The
+      // sheet's and the model's pixels are both RGB32 with an opaque alpha
+      // byte, which the product keeps opaque. In bands of a few rows, into a
+      // buffer as wide as the part: it stays small and in the cache.
+      const int band = std::min(part.height(), kBlendRows);
+      blend_.resize(std::size_t(part.width()) * std::size_t(band));
+      for (int top = part.top(); top <= part.bottom(); top += band) {
+        const int rows = std::min(band, part.bottom() + 1 - top);
+        for (int y = 0; y < rows; ++y)
+          MultiplyRow(
+              sheet.constScanLine(top + y) + part.left() * 4,
+              shown.constScanLine(top + y - at.y()) + (part.left() - at.x()) * 4,
+              reinterpret_cast<std::uint8_t*>(blend_.data() + std::size_t(y) * part.width()),
+              part.width() * 4);
+        const QImage rows_view(reinterpret_cast<const uchar*>(blend_.data()), part.width(), rows,
+                               part.width() * 4, QImage::Format_RGB32);
+        painter.drawImage(QPoint(part.left(), top), rows_view);
+      }
+    }
+  }
+  if (guide_ != TGuide::None) {
+    dashes_.clear();
+    for (const QLine& line : GuideLines(guide_, paper)) AddDashPixels(line, area, dashes_);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(kGuideColor), 0));
+    painter.drawPoints(dashes_.data(), int(dashes_.size()));
+    painter.restore();
+  }
+}

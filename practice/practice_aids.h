@@ -1,0 +1,66 @@
+// What the paper shows besides the sheet for a learner: a guide over the ink
+// and a faint model (お手本) under it. Both live on the screen only: the
+// paper control paints them around the sheet's pixels, and nothing that
+// reads the sheet (save, copy, cut, print, undo, the selection's frames)
+// ever sees them.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+#include "practice/guides.h"
+
+class QPainter;
+class QWidget;
+
+class TPracticeAids : public QObject {
+ public:
+  // `paper` is the control that shows the sheet; it is repainted whenever
+  // the guide or the model changes.
+  explicit TPracticeAids(QWidget* paper);
+
+  TGuide Guide() const { return guide_; }
+  void SetGuide(TGuide guide);
+
+  bool HasModel() const { return !model_.isNull(); }
+  const QImage& Model() const { return model_; }
+  // The model as a picture in full colour; a null image takes it away.
+  void SetModel(QImage model);
+  void ClearModel() { SetModel(QImage()); }
+
+  // Paints over the sheet's pixels already on `painter`, within `clip`: the
+  // model multiplied with the sheet's pixels, so that white paper shows it
+  // faintly and ink stays as dark as it is, then the guide. Both are fitted
+  // to the sheet as the paper control shows it. Nothing is painted when
+  // neither is on.
+  void Paint(QPainter& painter, const QRect& clip, const QImage& sheet);
+
+  // The model as it is shown within `paper`: scaled to fit with its
+  // proportions kept, centred, and faded to a quarter of its strength. Kept
+  // until the paper's size or the model changes.
+  const QImage& ShownModel(const QRect& paper, QPoint& at);
+
+ private:
+  void Changed();
+
+  QWidget* paper_;
+  TGuide guide_ = TGuide::None;
+  QImage model_;
+  QImage shown_;     // the faded, fitted model for shown_for_
+  QSize shown_for_;  // the paper size shown_ was made for
+  QPoint shown_at_;  // its top-left corner on that paper
+  // Kept from one repaint to the next, so that a repaint allocates nothing:
+  std::vector<QRgb> blend_;     // the model multiplied with the sheet
+  std::vector<QPoint> dashes_;  // the guide's pixels
+};
+
+// How much of the model's darkness shows on white paper, in 1/256.
+inline constexpr int kModelStrength = 64;
+
+// Where a picture of `size` lies on `paper` scaled to fit, proportions kept,
+// centred: never larger than the paper, at least one pixel each way.
+QRect FitCentred(const QSize& size, const QRect& paper);
