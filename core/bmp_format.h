@@ -34,6 +34,13 @@
 // colour table are black.
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 
+// The top-left corner of the picture DecodeBmp gives, at most maxWidth x
+// maxHeight, under the same rules and messages. Uncompressed pictures are
+// decoded only as far as the corner reaches, so memory follows the corner's
+// size; an RLE picture is decoded whole, and refused as out of memory when it
+// has more pixels than the corner may hold.
+TBitmap DecodeBmpCorner(const std::uint8_t* data, std::size_t size, int maxWidth, int maxHeight);
+
 // Reads the BMP file at `path`, decoded straight into the bitmap's rows. Only
 // a regular file is read, and only the parts the picture uses: the header
 // fields, the colour table, and the pixel data up to the last row (or the end
