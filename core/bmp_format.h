@@ -64,7 +64,7 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture, int bitsPerPixel = 3
 // failure or a crash leaves the old file whole and no temporary file; where
 // it cannot (directory not writable, other hard links to the file, a file
 // mounted on the name), the file is written in place once the space for it
-// is reserved, so a full disk leaves the old file as it was. A symbolic link is followed by the kernel;
-// the file keeps its permission bits. A target that cannot be opened for
-// writing is refused.
+// is reserved, so a full disk leaves the old file as it was. A symbolic link
+// is followed by the kernel; the file keeps its permission bits. A target
+// that cannot be opened for writing is refused.
 void SaveBmpFile(const std::string& path, const TBitmap& picture, int bitsPerPixel = 32);
