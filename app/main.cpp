@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
   SetUpApplication();
   TMainForm* form = CreateProgramWindows();
   StartEventRecord(form);  // TALVEN_RECORD=FILE: what the window handles, as a replay script
+  // SIGTERM ends the program as a close of its window does: the placement is written.
+  EndOnTerminationSignal();
   form->show();
   const int status = app.exec();
   DestroyProgramWindows();

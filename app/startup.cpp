@@ -1,10 +1,16 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,6 +125,46 @@ TMainForm* CreateProgramWindows() {
   RunHandler([] { MainForm->FormCreate(); });
   AboutBox = new TAboutBox(nullptr);
   return MainForm;
+}
+
+namespace {
+
+// The signal handler's end of the self-pipe and the event loop's end.
+int termination_write_fd = -1;
+int termination_read_fd = -1;
+
+// Only what is safe in a signal handler: one byte into the pipe; the event
+// loop does the rest.
+void OnTerminationSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(termination_write_fd, &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+void EndOnTerminationSignal() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // SIGTERM keeps its default
+  termination_read_fd = fds[0];
+  termination_write_fd = fds[1];
+  auto* notifier = new QSocketNotifier(termination_read_fd, QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    RunHandler([] {
+      char bytes[16];
+      while (::read(termination_read_fd, bytes, sizeof bytes) > 0) {
+      }
+      // An open dialog closes first, then the main window; the event loop
+      // ends with the last window, and the program ends as after a close.
+      QApplication::closeAllWindows();
+    });
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
 }
 
 void DestroyProgramWindows() {

@@ -53,6 +53,11 @@ void SetUpApplication();
 // about box; the window is not shown yet.
 TMainForm* CreateProgramWindows();
 
+// Makes SIGTERM (a session ending, kill) end the program as a close of its
+// windows does, so that the window placement is written. Call once, before
+// the event loop runs.
+void EndOnTerminationSignal();
+
 // Hides and destroys the main window: runs its destruction handler, which
 // writes the window placement.
 void DestroyProgramWindows();

@@ -47,7 +47,7 @@ TBitmap::TBitmap(int width, int height, TColor fill) : TBitmap(Unfilled(width, h
 TBitmap TBitmap::Unfilled(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (std::int64_t(width) * height > kMaxPixels) throw std::length_error("bitmap too large");
+  if (std::int64_t(width) * height > kMaxPixels) throw std::length_error("ﾋﾞｯﾄﾏｯﾌﾟが大きすぎます");
   TBitmap bitmap;
   bitmap.width_ = width;
   bitmap.height_ = height;

@@ -52,7 +52,7 @@ class TBitmap {
 
   TBitmap() = default;
   // A bitmap of the given size, every pixel white. Negative sizes count as 0.
-  // Throws std::length_error beyond kMaxPixels.
+  // Throws std::length_error("ﾋﾞｯﾄﾏｯﾌﾟが大きすぎます") beyond kMaxPixels.
   TBitmap(int width, int height, TColor fill = clWhite);
 
   // A bitmap of the given size whose pixels are left unset: for one that is

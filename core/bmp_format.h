@@ -34,6 +34,13 @@
 // colour table are black.
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 
+// The top-left corner of the picture DecodeBmp gives, at most maxWidth x
+// maxHeight, under the same rules and messages. Uncompressed pictures are
+// decoded only as far as the corner reaches, so memory follows the corner's
+// size; an RLE picture is decoded whole, and refused as out of memory when it
+// has more pixels than the corner may hold.
+TBitmap DecodeBmpCorner(const std::uint8_t* data, std::size_t size, int maxWidth, int maxHeight);
+
 // Reads the BMP file at `path`, decoded straight into the bitmap's rows. Only
 // a regular file is read, and only the parts the picture uses: the header
 // fields, the colour table, and the pixel data up to the last row (or the end
@@ -55,9 +62,9 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& picture, int bitsPerPixel = 3
 // Writes EncodeBmp's bytes to `path` by fileio::SaveFile: where it can, the
 // new file is written beside the target, flushed and renamed over it, so a
 // failure or a crash leaves the old file whole and no temporary file; where
-// it cannot (directory not writable, other hard links to the file), the file
-// is written in place once the space for it is reserved, so a full disk
-// leaves the old file as it was. A symbolic link is followed by the kernel;
-// the file keeps its permission bits. A target that cannot be opened for
-// writing is refused.
+// it cannot (directory not writable, other hard links to the file, a file
+// mounted on the name), the file is written in place once the space for it
+// is reserved, so a full disk leaves the old file as it was. A symbolic link
+// is followed by the kernel; the file keeps its permission bits. A target
+// that cannot be opened for writing is refused.
 void SaveBmpFile(const std::string& path, const TBitmap& picture, int bitsPerPixel = 32);

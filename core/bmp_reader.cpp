@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "core/bmp_format.h"
@@ -297,23 +298,28 @@ const std::uint8_t* DecodeRle(const Layout& l, const std::uint8_t* p, const std:
   return p;
 }
 
+namespace {
+
+class Memory : public ByteSource {
+ public:
+  Memory(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  void Read(std::uint64_t offset, std::size_t n, std::uint8_t* out) const override {
+    std::memcpy(out, data_ + offset, n);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+};
+
+}  // namespace
+
 void DecodeInto(const std::uint8_t* data, std::size_t size, TBitmap& picture) {
   if (size == 0) {
     picture = TBitmap();
     return;
   }
-  class Memory : public ByteSource {
-   public:
-    Memory(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint64_t Size() const override { return size_; }
-    void Read(std::uint64_t offset, std::size_t n, std::uint8_t* out) const override {
-      std::memcpy(out, data_ + offset, n);
-    }
-
-   private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-  };
   Layout l;
   ParseHeaders(Memory(data, size), l);
   PreparePicture(l, picture);
@@ -327,6 +333,41 @@ void DecodeInto(const std::uint8_t* data, std::size_t size, TBitmap& picture) {
 }
 
 }  // namespace bmp
+
+TBitmap DecodeBmpCorner(const std::uint8_t* data, std::size_t size, int maxWidth, int maxHeight) {
+  maxWidth = std::max(maxWidth, 0), maxHeight = std::max(maxHeight, 0);
+  if (size == 0) return {};
+  try {
+    bmp::Layout l;
+    bmp::ParseHeaders(bmp::Memory(data, size), l);
+    const int width = std::min(l.width, maxWidth), height = std::min(l.height, maxHeight);
+    if (l.Rle()) {
+      // An RLE stream is decoded whole; only as many pixels as the corner.
+      if (std::int64_t{l.width} * l.height > std::int64_t{maxWidth} * maxHeight)
+        bmp::FailOutOfMemory();
+      TBitmap whole;
+      bmp::PreparePicture(l, whole);
+      bmp::RleCursor cursor;
+      bmp::DecodeRle(l, data + l.pixelOffset, data + size, /*last=*/true, cursor,
+                     whole.MutablePixels());
+      if (width == l.width && height == l.height) return whole;
+      TBitmap corner = TBitmap::Unfilled(width, height);
+      for (int y = 0; y < height; ++y)
+        std::memcpy(corner.MutableRow(y), whole.Row(y), std::size_t(width) * sizeof(std::uint32_t));
+      return corner;
+    }
+    // Uncompressed rows: only the corner's part of each row it covers.
+    TBitmap corner = TBitmap::Unfilled(width, height);
+    for (int y = 0; y < height; ++y) {
+      const int stored = l.topDown ? y : l.height - 1 - y;
+      bmp::ConvertPixels(l, data + l.pixelOffset + std::uint64_t(stored) * l.stride, width,
+                         corner.MutableRow(y));
+    }
+    return corner;
+  } catch (const std::bad_alloc&) {
+    bmp::FailOutOfMemory();
+  }
+}
 
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
   TBitmap picture;

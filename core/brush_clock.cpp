@@ -91,8 +91,16 @@ double TBrushClock::PathPerTick(double length, const TBrushGap& gap) {
 
 std::int64_t TSteadyEventTime::operator()(std::uint64_t timestamp) {
   constexpr std::uint64_t kWrap = std::uint64_t(1) << 32;
+  // A stamp of 0 (a synthetic event) says no time is known: no time passes,
+  // and the last real time stays the reference, however late it is.
+  if (timestamp == 0) {
+    stamped_zero_ = true;
+    return steady_;
+  }
   if (!last_) {
-    steady_ = static_cast<std::int64_t>(timestamp);
+    // The first real time: the clock starts there, or goes on without a jump
+    // from events that came without one.
+    if (!stamped_zero_) steady_ = static_cast<std::int64_t>(timestamp);
   } else if (timestamp >= *last_) {
     steady_ += static_cast<std::int64_t>(timestamp - *last_);
   } else if (*last_ - timestamp > kWrap / 2) {  // the 32-bit clock wrapped

@@ -89,13 +89,14 @@ class TBrushClock {
 
 // Turns the window system's event times (32-bit milliseconds that wrap
 // after 49.7 days, and synthetic events stamped 0) into a clock that never
-// goes back: a time before the last one counts as no time passing, a wrap
-// as the time across it.
+// goes back: a time before the last one and a stamp of 0 count as no time
+// passing, a wrap as the time across it.
 class TSteadyEventTime {
  public:
   std::int64_t operator()(std::uint64_t timestamp);
 
  private:
-  std::optional<std::uint64_t> last_;
+  std::optional<std::uint64_t> last_;  // the last real time
   std::int64_t steady_ = 0;
+  bool stamped_zero_ = false;  // events stamped 0 came before any real time
 };

@@ -240,13 +240,28 @@ void TCanvas::Resize(int width, int height) {
   MarkDirty({0, 0, width, height});
 }
 
+// The snapshot covers the whole picture as far as it reaches, beyond the
+// paper too. What is kept beyond may be smaller than the snapshot (New forgot
+// it, a later shrink kept only the smaller paper of then); it then grows to
+// the snapshot's size first, white where nothing was kept. Everything that
+// may fail is allocated before the paper changes.
 void TCanvas::DrawBack(const TBitmap& snapshot) {
-  Draw(0, 0, snapshot);
   const int width = bitmap_->Width(), height = bitmap_->Height();
-  if (!beyond_.Empty())
-    CopyBeyond(beyond_, snapshot, width, height);
-  else if (!WhiteBeyond(snapshot, width, height))
-    beyond_ = snapshot;  // nothing was kept beyond: the snapshot's pixels are (shared)
+  if (beyond_.Empty()) {
+    Draw(0, 0, snapshot);
+    if (!WhiteBeyond(snapshot, width, height))
+      beyond_ = snapshot;  // nothing was kept beyond: the snapshot's pixels are (shared)
+    return;
+  }
+  TBitmap grown;
+  if (snapshot.Width() > beyond_.Width() || snapshot.Height() > beyond_.Height()) {
+    grown = TBitmap(std::max(beyond_.Width(), snapshot.Width()),
+                    std::max(beyond_.Height(), snapshot.Height()), clWhite);
+    TCanvas(&grown).Draw(0, 0, beyond_);
+  }
+  CopyBeyond(grown.Empty() ? beyond_ : grown, snapshot, width, height);
+  Draw(0, 0, snapshot);
+  if (!grown.Empty()) beyond_ = std::move(grown);
 }
 
 void TCanvas::AdoptBeyond(TCanvas& other) {

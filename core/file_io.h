@@ -89,8 +89,9 @@ enum class SaveStatus {
 //
 // Only where the safe replace is impossible for a reason that writing in
 // place overcomes - the directory may not be written, the file has other
-// hard links, or its owner or group cannot be kept - is the existing file
-// written in place. Even then the space for `size` bytes is reserved first;
+// hard links, its owner or group cannot be kept, or its name cannot be
+// renamed over because a file is mounted on it (EBUSY, EXDEV) - is the
+// existing file written in place. Even then the space for `size` bytes is reserved first;
 // the old content is overwritten only once the new one fits, and truncated
 // after it.
 //

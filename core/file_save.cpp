@@ -261,11 +261,14 @@ SaveStatus WriteInPlace(UniqueFd& fd, std::uint64_t size, const std::function<bo
 enum class Outcome { kDone, kInPlace, kRetryNamed };
 
 // After a failed step of the safe replace: in place where that overcomes the
-// cause (the directory or the owner refuses us, or no locks), else the end
-// with the failure a plain write would meet: an existing file found no room
-// for its content, a new one could not be created.
+// cause (the directory or the owner refuses us, no locks, or the name cannot
+// be replaced because a file is mounted on it, as containers hand in files:
+// EBUSY, or EXDEV), else the end with the failure a plain write would meet:
+// an existing file found no room for its content, a new one could not be
+// created.
 Outcome AfterFailure(const struct stat* old, SaveStatus& status) {
-  if (errno == EACCES || errno == EPERM || errno == ENOLCK) return Outcome::kInPlace;
+  if (errno == EACCES || errno == EPERM || errno == ENOLCK || errno == EBUSY || errno == EXDEV)
+    return Outcome::kInPlace;
   status = old && OutOfSpace(errno) ? SaveStatus::kWriteFailed : SaveStatus::kCannotCreate;
   return Outcome::kDone;
 }

@@ -13,8 +13,14 @@ void PutClipboardImage(const TBitmap& bitmap);
 // "image/..." format.
 bool ClipboardOffersImage();
 
-// The clipboard's picture as an opaque 32-bit bitmap. Throws
-// std::runtime_error("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです") when the clipboard claims a
-// picture but yields none that can be decoded, and
-// std::runtime_error("ﾒﾓﾘが不足しています") when there is no memory for it.
-TBitmap ReadClipboardImage();
+// The clipboard's picture as an opaque 32-bit bitmap: its top-left corner,
+// at most maxWidth x maxHeight (a paste draws no more than the paper's size
+// of it). PNG and BMP pictures and those Qt can read by corner are decoded
+// no further than that corner; a picture in another format with more pixels
+// than the corner may hold is refused as out of memory, so memory follows
+// the paper's size. A BMP is read by the rules and with the messages of a
+// BMP file. Throws std::runtime_error("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです") when the
+// clipboard claims a picture but yields none that can be decoded, and
+// std::runtime_error("ﾒﾓﾘが不足しています") when there is no memory for it or
+// it has more pixels than any paper may hold.
+TBitmap ReadClipboardImage(int maxWidth, int maxHeight);

@@ -41,7 +41,8 @@ void TMainForm::EditPaste() {
     std::unique_ptr<TBitmap>& bitmap;
     ~ReleaseOnExit() { bitmap.reset(); }
   } release{PasteBitmap};
-  PasteBitmap = std::make_unique<TBitmap>(ReadClipboardImage());
+  const TBitmap& paper = Hanshi->Picture();
+  PasteBitmap = std::make_unique<TBitmap>(ReadClipboardImage(paper.Width(), paper.Height()));
   // Frames come off first: a later restore of the snapshot, which predates
   // the paste, would otherwise take the paste away with them.
   WipeSelectionFrames();

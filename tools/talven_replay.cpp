@@ -29,6 +29,7 @@
 #include <climits>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "app/about_box.h"
 #include "app/application.h"
@@ -200,10 +201,19 @@ int main(int argc, char** argv) {
     const QString line = in.readLine().section('#', 0, 0).trimmed();
     ++number;
     if (line.isEmpty()) continue;
-    try {
-      RunLine(*form, line);
-    } catch (const ScriptError& e) {
-      std::cerr << "line " << number << ": " << e.reason.toStdString() << "\n";
+    // The whole line runs as a handler does, so that an error raised outside
+    // the handlers it calls (a resize of the hidden window) is reported the
+    // same way; only the script's own errors end it.
+    std::optional<ScriptError> failed;
+    RunHandler([&] {
+      try {
+        RunLine(*form, line);
+      } catch (const ScriptError& e) {
+        failed = e;
+      }
+    });
+    if (failed) {
+      std::cerr << "line " << number << ": " << failed->reason.toStdString() << "\n";
       return 2;
     }
     QCoreApplication::processEvents();

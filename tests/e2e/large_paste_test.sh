@@ -3,6 +3,8 @@
 # valid 20000 x 20000 PNG (put there by xclip) gives the memory message, the
 # same error box that a click without memory for the paper's copy shows, not
 # the box for clipboard data that is no picture; the paper stays as it was.
+# A picture within the limit but far larger than the paper pastes its corner
+# in memory of the paper's size.
 #   large_paste_test.sh BUILD_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -48,6 +50,14 @@ idat = b"".join(packer.compress(row) for _ in range(20000)) + packer.flush()
 ihdr = struct.pack(">IIBBBBB", 20000, 20000, 1, 0, 0, 0, 0)
 png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", idat) + chunk(b"IEND", b"")
 open(f"{work}/big.png", "wb").write(png)
+# A 16384 x 16384 PNG at 16 bits a channel, every sample 0x1234: 7 MB as a
+# file, 2 GiB as Qt decodes it.
+row = b"\0" + b"\x12\x34" * (3 * 16384)
+packer = zlib.compressobj(1)
+idat = b"".join(packer.compress(row) for _ in range(16384)) + packer.flush()
+ihdr = struct.pack(">IIBBBBB", 16384, 16384, 16, 2, 0, 0, 0)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", idat) + chunk(b"IEND", b"")
+open(f"{work}/deep.png", "wb").write(png)
 PY
 printf 'not a picture' >"$WORK/junk.png"
 
@@ -81,6 +91,25 @@ screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/paper_after.png"
 diff_text=$(images_equal "$WORK/paper_after.png" "$WORK/paper_before.png") ||
   fail "the paper changed: $diff_text"
 pass "a 20000 x 20000 PNG on the X clipboard gives the memory message; the paper stays"
+
+# A picture within the pixel limit but far larger than the paper: the paste
+# decodes only the paper-sized corner, within 128 MB more address space.
+vm_kib=$(awk '/^VmSize:/ { print $2 }' "/proc/$APP_PID/status")
+prlimit --pid "$APP_PID" --as=$(((vm_kib + 128 * 1024) * 1024)): || fail "cannot limit the address space"
+paste_png "$WORK/deep.png"
+wait_still
+if xdotool search --onlyvisible --pid "$APP_PID" --name '^TALVEN$' | grep -vqx "$APP_WIN"; then
+  grab_error_box "$WORK/deep_box.png"
+  fail "pasting the 16384 x 16384 picture showed an error box"
+fi
+prlimit --pid "$APP_PID" --as=unlimited: || fail "cannot lift the limit again"
+for corner in "$PAPER_X $PAPER_Y" "$((PAPER_X + PAPER_W - 1)) $((PAPER_Y + PAPER_H - 1))"; do
+  read -r x y <<<"$corner"
+  screenshot "$x" "$y" 1 1 "$WORK/deep_pixel.png"
+  colour=$(convert "$WORK/deep_pixel.png" -format '%[hex:p{0,0}]' info:)
+  [ "${colour:0:6}" = 121212 ] || fail "the paper at $x,$y shows #$colour after the paste, not #121212"
+done
+pass "a 16384 x 16384 16-bit PNG pastes its paper-sized corner within 128 MB"
 
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended"
 close_app

@@ -9,6 +9,7 @@
 
 #include "tests/form/form_fixture.h"
 #include "tests/support/pixels.h"
+#include "tests/unit/bmp_test_files.h"
 
 namespace {
 
@@ -224,6 +225,51 @@ TEST_F(ClipboardUndoTest, PictureThatCannotBeReadShowsTheErrorAndLeavesThePaper)
   EXPECT_EQ(errors_, QStringList{QString("未対応のｸﾘｯﾌﾟﾎﾞｰﾄﾞ ﾃﾞｰﾀです.")});
   EXPECT_TRUE(SamePixels(Paper(), patterned_));
   EXPECT_FALSE(form_->PasteBitmap);
+}
+
+// A BMP on the clipboard is read by the program's own BMP reader, by the
+// rules and with the messages of a file: a picture whose data ends early is
+// a read error, not a picture with black rows.
+TEST_F(ClipboardUndoTest, ClipboardBmpIsReadAsABmpFileIs) {
+  using namespace bmptest;
+  const Bytes small = File(Info(3, 2, 24), {}, {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,  //
+                                                1, 2, 3,   4, 5,   6, 7,   8, 9, 0, 0, 0});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    QString error;  // empty: pasted
+  };
+  const Case cases[] = {
+      {"16000 x 16000 declared, 4 KB of data",
+       Truncate(File(Info(16000, 16000, 24), {}, Bytes(4096, 0x80)), 4096 + 54),
+       QString::fromStdString(kReadError + ".")},
+      {"a row short", Truncate(small, small.size() - 12), QString::fromStdString(kReadError + ".")},
+      {"no BMP header", Patch(small, 14, 7, 4), QString::fromStdString(kInvalid + ".")},
+      {"3 x 2 at 24 bits", small, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors_.clear();
+    Paper() = patterned_;
+    auto* data = new QMimeData;
+    data->setData("image/bmp", QByteArray(reinterpret_cast<const char*>(c.bytes.data()),
+                                          qsizetype(c.bytes.size())));
+    Clipboard().setMimeData(data);
+    Run(&TMainForm::EditPaste);
+    EXPECT_FALSE(form_->PasteBitmap);
+    if (!c.error.isEmpty()) {
+      EXPECT_EQ(errors_, QStringList{c.error});
+      EXPECT_TRUE(SamePixels(Paper(), patterned_));
+      continue;
+    }
+    EXPECT_TRUE(errors_.isEmpty());
+    // Bottom-up rows: the last row of the file is the top of the picture.
+    const TColor want[2][3] = {{RGB(3, 2, 1), RGB(6, 5, 4), RGB(9, 8, 7)},
+                               {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)}};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(Paper().ColorAt(x, y), want[y][x]) << x << "," << y;
+    EXPECT_EQ(Paper().Pixel(3, 0), PatternPixel(3, 0));
+  }
 }
 
 // Whatever brush the command left (select all's black hatch, Cut's white),

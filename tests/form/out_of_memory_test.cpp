@@ -29,7 +29,9 @@ TEST_F(OutOfMemoryTest, OpenOrPasteWithoutMemoryChangesNothing) {
   out.close();
 
   auto run = [&] {
-    // 6000 x 6000 pixels on the clipboard: 144 MB more for the pasted copy.
+    // 6000 x 6000 pixels on the clipboard and a paper of 5000 x 4800: 96 MB
+    // more for the paper-sized corner a paste copies.
+    form_->SetClientSize(5000, 4800);
     QImage image(6000, 6000, QImage::Format_RGB32);
     image.fill(qRgb(200, 10, 10));
     QGuiApplication::clipboard()->setImage(image);

@@ -125,3 +125,35 @@ TEST_F(ResizeTest, GrowingAddsWhitePaper) {
     EXPECT_TRUE(SamePixels(Paper(), want));
   }
 }
+
+// Undo after New, a paste and two shrinks: the paste leaves ink beyond the
+// second shrink, so the paper keeps a bitmap smaller than the snapshot of
+// the press; the stroke at the snapshot's far corner still comes back.
+TEST_F(ResizeTest, UndoAfterNewPasteAndTwoShrinksBringsBackTheHiddenStroke) {
+  form_->SetClientSize(600, 400);
+  Run(&TMainForm::FileNew);
+  for (const QPoint at : {QPoint(500, 310), QPoint(200, 150)}) {
+    Down(at.x(), at.y());
+    Move(at.x() + 5, at.y() + 2);
+    Up(at.x() + 5, at.y() + 2);
+  }
+  Run(&TMainForm::SpeedButton8Click);
+  Down(0, 0);
+  Move(120, 90);
+  Up(250, 190);
+  Run(&TMainForm::EditCopy);  // holds the stroke at (200, 150)
+  Click(50, 50);              // the press whose snapshot Undo draws back
+  const TBitmap snapshot = *form_->UndoBitmap;
+  ASSERT_EQ(snapshot.Width(), 600);
+  ASSERT_NE(snapshot.Pixel(500, 310), ToPixel(clWhite));
+
+  form_->SetClientSize(300, 200);
+  Run(&TMainForm::FileNew);
+  Run(&TMainForm::EditPaste);
+  form_->SetClientSize(150, 80);
+  Run(&TMainForm::EditUndo);
+  form_->SetClientSize(600, 400);
+
+  EXPECT_TRUE(errors_.isEmpty());
+  EXPECT_TRUE(SamePixels(Paper(), snapshot));
+}

@@ -37,8 +37,12 @@ out="$work/out.bmp"
 expect 0 "" "About1Click\nAbout1Click ok\nsave $out\n"
 expect 2 "line 1: About1Click takes ok or nothing" "About1Click yes\n"
 expect 0 "" "size 100 80\ndown 0 0\nmove 1073741823 -1073741823\nmove -1073741823 1073741823\nup 5 5\nsave $out\n"
-expect 0 "" "SpeedButton8Click\ndown -1073741823 -1073741823\nmove 1073741823 1073741823\nup 1073741823 1073741823\nEditCopy\nsave $out\n"
+# A selection too large to copy: the message in the program's language.
+expect 0 "TALVEN: ﾋﾞｯﾄﾏｯﾌﾟが大きすぎます." "SpeedButton8Click\ndown -1073741823 -1073741823\nmove 1073741823 1073741823\nup 1073741823 1073741823\nEditCopy\nsave $out\n"
 expect 0 "" "size 0 0\nsize 32767 1\nsave $out\n"
+# A size the paper cannot take once the window is hidden: the error goes
+# the way of every handler's, and the script goes on.
+expect 0 "" "size 0 0\nsize 32767 1\nFileExit\nsize 217 32767\nsave $out\n"
 expect 2 "line 1: out of range (-1073741823 to 1073741823): 2147483647" "move 2147483647 0\n"
 expect 2 "line 2: out of range (-1073741823 to 1073741823): -2147483648" "# far\ndown 0 -2147483648\n"
 expect 2 "line 1: out of range (-1073741823 to 1073741823): 1073741824" "up 1073741824 0\n"

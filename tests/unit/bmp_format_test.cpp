@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/canvas.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/bmp_test_files.h"
 
@@ -247,6 +249,59 @@ TEST(BmpReaderDeathTest, HostileHeadersFailFastInBoundedMemory) {
       }
     }
     std::exit(wrong);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// --- reading a corner ---------------------------------------------------------
+
+std::string CornerError(const Bytes& file, int width, int height) {
+  try {
+    DecodeBmpCorner(file.data(), file.size(), width, height);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// The corner is the whole picture's top-left part, for every feature and
+// corner shape; an RLE picture with more pixels than the corner may hold is
+// refused as out of memory. Faults are reported as by the whole decode.
+TEST(BmpReader, TheCornerIsTheTopLeftOfTheWholePicture) {
+  for (const PixelCase& c : PixelCases()) {
+    const bool rle = c.file[30] == 1 || c.file[30] == 2;  // compression of an info header
+    const TBitmap whole = DecodeBmp(c.file.data(), c.file.size());
+    for (const TPoint corner :
+         {TPoint{0, 0}, TPoint{1, 1}, TPoint{c.width, c.height}, TPoint{c.width + 7, c.height + 3},
+          TPoint{1, c.height}, TPoint{c.width, 1}, TPoint{-5, 2}}) {
+      SCOPED_TRACE(std::string(c.name) + ", corner " + std::to_string(corner.X) + "x" +
+                   std::to_string(corner.Y));
+      const int w = std::clamp(corner.X, 0, c.width), h = std::clamp(corner.Y, 0, c.height);
+      if (rle && c.width * c.height > std::max(corner.X, 0) * std::max(corner.Y, 0)) {
+        EXPECT_EQ(CornerError(c.file, corner.X, corner.Y), kOutOfMemory);
+        continue;
+      }
+      const TBitmap got = DecodeBmpCorner(c.file.data(), c.file.size(), corner.X, corner.Y);
+      TBitmap want = TBitmap::Unfilled(w, h);
+      TCanvas(&want).CopyRect({0, 0, w, h}, whole, {0, 0, w, h});
+      EXPECT_TRUE(SamePixels(got, want));
+    }
+  }
+  for (const ErrorCase& c : ErrorCases()) EXPECT_EQ(CornerError(c.file, 1, 1), c.message) << c.name;
+}
+
+// A picture of 2^28 pixels at one bit each (32 MiB of data, 1 GiB decoded)
+// gives its corner in a child with 64 MiB more address space.
+TEST(BmpReaderDeathTest, TheCornerOfAHugePictureNeedsOnlyTheCornersMemory) {
+  auto run = [] {
+    Bytes file = File(Info(16384, 16384, 1, 0, 2), Table({W, K}), Bytes(16384 / 8 * 16384, 0));
+    file[file.size() - 16384 / 8] = 0x80;  // the top row's first pixel: black
+    BoundMemoryAndTime(64, 10);
+    const TBitmap corner = DecodeBmpCorner(file.data(), file.size(), 800, 600);
+    const bool ok = corner.Width() == 800 && corner.Height() == 600 && corner.Pixel(0, 0) == K &&
+                    corner.Pixel(1, 0) == W && corner.Pixel(0, 599) == W &&
+                    CornerError(file, 16384, 16384) == kOutOfMemory;
+    std::exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }

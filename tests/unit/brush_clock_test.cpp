@@ -136,4 +136,25 @@ TEST(SteadyEventTime, NeverGoesBackAndCrossesTheWrap) {
   EXPECT_EQ(wrapping(8), late + 16) << "the 32-bit clock wrapped";
 }
 
+// A stamp of 0 means no time is known: no time passes, whether the clock
+// stands before or past half its range, and the next real stamp is measured
+// from the last real one. A clock that starts with such events begins at the
+// first real stamp without a jump.
+TEST(SteadyEventTime, AStampOfZeroCountsAsNoTimePassing) {
+  for (const std::int64_t start :
+       {std::int64_t{1000}, std::int64_t{0x80000000} + 5, std::int64_t{0xFFFFFFF0}}) {
+    SCOPED_TRACE(start);
+    TSteadyEventTime steady;
+    EXPECT_EQ(steady(start), start);
+    EXPECT_EQ(steady(0), start);
+    EXPECT_EQ(steady(0), start);
+    EXPECT_EQ(steady(std::uint64_t(start) + 8), start + 8);
+  }
+  TSteadyEventTime fromZero;
+  EXPECT_EQ(fromZero(0), 0);
+  EXPECT_EQ(fromZero(0x90000000), 0) << "no jump after the events stamped 0";
+  EXPECT_EQ(fromZero(0x90000008), 8);
+  EXPECT_EQ(fromZero(0), 8);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ class Model {
   static constexpr int kLargest = 120;
 
   void Store(const TBitmap& paper) { TCanvas(&picture_).Draw(0, 0, paper); }
+  // A snapshot drawn back covers the picture as far as it reaches.
+  void DrawBack(const TBitmap& snapshot) { Store(snapshot); }
+  // The picture starts afresh: the paper, white beyond it.
+  void Forget(const TBitmap& paper) {
+    picture_.Fill(clWhite);
+    Store(paper);
+  }
   // What the paper must show at width x height.
   TBitmap Shown(int width, int height) const {
     TBitmap shown(width, height, clWhite);
@@ -134,6 +142,82 @@ TEST(CanvasResize, DrawingTheSnapshotBackAlsoReachesWhatLiesBeyond) {
     Mark(stroked, 1);
     stroked.Draw(0, 0, snapshot);
     EXPECT_TRUE(SamePixels(paper, want));
+  }
+}
+
+// Undo after New, a paste and two shrinks: the first shrink keeps the whole
+// paper beyond, New forgets it, the paste puts ink where the second shrink
+// keeps a smaller bitmap, and the undo's snapshot reaches past that bitmap.
+// The stroke at the snapshot's far corner comes back with the growth.
+TEST(CanvasResize, ASnapshotLargerThanWhatIsKeptComesBackWhole) {
+  TBitmap paper(600, 400, clWhite);
+  TCanvas c(&paper);
+  c.Pen = {clBlack, 9};
+  c.MoveTo(500, 310);
+  c.LineTo(501, 310);
+  const TBitmap snapshot = paper;  // the press before the shrinks
+  c.Resize(300, 200);
+  c.Draw(0, 0, TBitmap(300, 200, clWhite));  // New
+  c.ForgetBeyond();
+  c.Draw(100, 50, Pattern(200, 150));  // the paste, reaching past the next edges
+  c.Resize(150, 80);
+  c.DrawBack(snapshot);
+  c.Resize(600, 400);
+  EXPECT_TRUE(SamePixels(paper, snapshot));
+}
+
+// Random runs of shrinks, growths, strokes, presses, undos and New against
+// the model: whatever the order, the paper shows the model's picture.
+TEST(CanvasResize, RandomRunsAgreeWithThePicture) {
+  constexpr int kRuns = 20000, kSteps = 8, kMax = 40;
+  std::mt19937 random(12345);
+  auto pick = [&random](int from, int to) {
+    return std::uniform_int_distribution(from, to)(random);
+  };
+  for (int run = 0; run < kRuns; ++run) {
+    TBitmap paper = Pattern(pick(0, kMax), pick(0, kMax), run);
+    TCanvas c(&paper);
+    Model model;
+    model.Store(paper);
+    std::vector<TBitmap> snapshots{paper};
+    std::string trace = std::to_string(paper.Width()) + "x" + std::to_string(paper.Height());
+    for (int step = 1; step <= kSteps; ++step) {
+      switch (pick(0, 4)) {
+        case 0: {
+          const int w = pick(0, kMax), h = pick(0, kMax);
+          trace += " resize " + std::to_string(w) + "x" + std::to_string(h);
+          c.Resize(w, h);
+          break;
+        }
+        case 1:
+          trace += " stroke";
+          Mark(c, step);
+          model.Store(paper);
+          break;
+        case 2:
+          trace += " press";
+          snapshots.push_back(paper);
+          break;
+        case 3: {
+          const std::size_t i = pick(0, int(snapshots.size()) - 1);
+          trace += " undo " + std::to_string(i);
+          c.DrawBack(snapshots[i]);
+          model.DrawBack(snapshots[i]);
+          break;
+        }
+        case 4:
+          trace += " new";
+          c.Draw(0, 0, TBitmap(paper.Width(), paper.Height(), clWhite));
+          c.ForgetBeyond();
+          model.Forget(paper);
+          break;
+      }
+      if (!SamePixels(paper, model.Shown(paper.Width(), paper.Height())))
+        FAIL() << "run " << run << ": " << trace;
+    }
+    c.Resize(Model::kLargest, Model::kLargest);
+    if (!SamePixels(paper, model.Shown(Model::kLargest, Model::kLargest)))
+      FAIL() << "run " << run << ": " << trace << ", grown to the largest";
   }
 }
 
