@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "app/program_dir.h"
 #include "core/ini_file.h"
+#include "core/stroke_record.h"
 #include "core/window_fit.h"
 
 class QAction;
@@ -26,6 +27,7 @@ class QMenuBar;
 class TAboutBox;
 class TPrintDialog;
 class TPrinterSetupDialog;
+class TStrokePlayback;
 
 // Screen cursor number of the brush cursor.
 inline constexpr int crBrush = 5;
@@ -92,6 +94,11 @@ class TMainForm : public QMainWindow {
   QAction* DensityMidItem = nullptr;     // 中墨 (60 %)
   QAction* DensityPaleItem = nullptr;    // 淡墨 (30 %)
   QMenu* ViewMenu = nullptr;             // 表示: practice aids on the screen
+  QAction* FileSaveStrokesItem = nullptr;  // 筆順を保存…
+  QAction* FileOpenStrokesItem = nullptr;  // 筆順を開く…
+  QAction* ViewPlayStrokesItem = nullptr;  // 筆順を再生 (F5)
+  TFileDialog* StrokesOpenDialog = nullptr;
+  TFileDialog* StrokesSaveDialog = nullptr;
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -120,6 +127,9 @@ class TMainForm : public QMainWindow {
   void N6Click();            // select all
   void SpeedButton9Click();  // ink colour through the colour dialog
   void HanshiMouseLeave();   // the pointer left the paper
+  void FileSaveStrokes();    // the sheet's strokes to a replay script
+  void FileOpenStrokes();    // a new sheet played from a strokes file
+  void ViewPlayStrokes();    // the sheet's strokes played back on the window
 
   // --- editor state ---
   int LastX = 0;
@@ -138,6 +148,26 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TBitmap> PasteBitmap;
   std::unique_ptr<TBitmap> UndoBitmap;
   QString CurrentFileName;
+
+  // How the current sheet came to be since the last New or Open (kept by
+  // app/event_record.cpp): the steps that set it up come first, then the
+  // undo snapshot the sheet began with (held while Undo may still draw it
+  // back, and then kept in the strokes as their first picture).
+  TStrokeRecord Strokes;
+  std::size_t StrokesStartSteps = 0;
+  TBitmap StrokesStartSnapshot;
+  // The playback of the strokes on the window, while it runs
+  // (practice/stroke_playback.cpp).
+  std::unique_ptr<TStrokePlayback> Playback;
+  void StartPlayback();
+  // Ends it at once: the window shows the finished sheet.
+  void StopPlayback();
+
+  // Paste's drawing of a picture at the paper's top-left corner, and Open's
+  // new sheet holding a picture: the commands' steps after the picture is
+  // read, also run by the replay of a picture kept beside a script.
+  void PastePicture(const TBitmap& picture);
+  void OpenPicture(TBitmap picture);
 
   // What lay under the hatch pixels of the frames that drawing the undo
   // snapshot back cannot take off, by position: select all's frame (drawn
@@ -251,6 +281,9 @@ class TMainForm : public QMainWindow {
   std::optional<QRect> outer_before_minimised_;
   friend class TClientArea;
 };
+
+// The brush-size box's item for a brush size (drawing/brush_and_ink.cpp).
+int BrushSizeItem(int size);
 
 // The brush model and density as the settings file's [BRUSH] section keeps
 // them (drawing/brush_model.cpp).
