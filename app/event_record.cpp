@@ -177,7 +177,12 @@ void RecordSize(TMainForm& form) {
   const QSize size(form.ClientWidth(), form.ClientHeight());
   if (size == TheRecorder().size) return;
   TheRecorder().size = size;
-  KeepAndWrite(form, SizeLine(size));
+  Write(SizeLine(size));
+  // A sheet with nothing on it yet starts at its new size.
+  if (form.Strokes.StepCount() == form.StrokesStartSteps)
+    StartKeptStrokes(form);
+  else
+    Keep(form, SizeLine(size));
 }
 
 void BeginCommand() {
