@@ -5,8 +5,8 @@
 // Each step starts with one byte: its kind in the low two bits; for a
 // pointer event the event's kind in the next two, then a flag for a changed
 // pressure and one for an event without time. A pointer event goes on with
-// its differences from the event before (x, y, time; zig-zag varints), then
-// the new pressure if it changed; a line with its length and text; a
+// its differences from the event before (x, y, time, and the pressure if it
+// changed; zig-zag varints); a line with its length and text; a
 // picture with its index.
 namespace {
 
@@ -59,7 +59,7 @@ void TStrokeRecord::AddPointer(std::string_view kind, int x, int y, const TPoint
     PutVarint(ZigZag(*info.TimeMs - time_));
     time_ = *info.TimeMs;
   }
-  if (head & kPressureChanged) PutVarint(std::uint64_t(info.Pressure));
+  if (head & kPressureChanged) PutVarint(ZigZag(std::int64_t(info.Pressure) - pressure_));
   x_ = x, y_ = y, pressure_ = info.Pressure;
   ++steps_;
 }
@@ -96,7 +96,7 @@ bool TStrokeRecord::TReader::Next(TStep& step) {
     x_ = int(x_ + UnZigZag(GetVarint(bytes, at_)));
     y_ = int(y_ + UnZigZag(GetVarint(bytes, at_)));
     if (!(head & kNoTime)) time_ += UnZigZag(GetVarint(bytes, at_));
-    if (head & kPressureChanged) pressure_ = int(GetVarint(bytes, at_));
+    if (head & kPressureChanged) pressure_ = int(pressure_ + UnZigZag(GetVarint(bytes, at_)));
     step.X = x_, step.Y = y_;
     if (!(head & kNoTime)) step.Pointer.TimeMs = time_;
     step.Pointer.Pressure = pressure_;
