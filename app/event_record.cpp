@@ -203,6 +203,7 @@ void EndCommand(TMainForm& form, const TCommand& command, bool completed) {
     Write("# " + name + ": not run again on replay");
     return;
   }
+  if (Is(command, "ViewPlayStrokes")) return;  // the screen only
   if (Is(command, "About1Click")) {
     Write(name);  // the box only: nothing of the sheet
     return;

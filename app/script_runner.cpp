@@ -30,10 +30,16 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// Lines run on the program's main window are recorded as its controls are;
+// the playback's hidden sheet records nothing.
+void Record(const TMainForm& form, const QString& line) {
+  if (&form == MainForm) RecordLine(line);
+}
+
 void RunPointer(TMainForm& form, const TScriptLine& line) {
   const int x = line.X, y = line.Y;
   const TPointerInfo& info = line.Pointer;
-  RecordPointerEvent(line.Command.c_str(), x, y, info);
+  if (&form == MainForm) RecordPointerEvent(line.Command.c_str(), x, y, info);
   RunHandler([&] {
     if (line.Command == "down") form.HanshiMouseDown(mbLeft, x, y, info);
     if (line.Command == "move") form.HanshiMouseMove(x, y, info);
@@ -99,22 +105,22 @@ void RunSheetLine(TMainForm& form, const TScriptLine& line, const TScriptPicture
   } else if (IsPointerCommand(command)) {
     RunPointer(form, line);
   } else if (command == "leave") {
-    RecordLine(QStringLiteral("leave"));
+    Record(form, QStringLiteral("leave"));
     RunHandler([&] { form.HanshiMouseLeave(); });
   } else if (command == "hane") {
     form.CheckBox1->setChecked(line.Args[0] == "on");
-    RecordLine(Text(line.Command + ' ' + line.Rest));
+    Record(form, Text(line.Command + ' ' + line.Rest));
   } else if (command == "brush") {
     form.SetBrushModel(line.Args[0] == "sumi" ? bmSumi : bmClassic);
-    RecordLine(Text(line.Command + ' ' + line.Rest));
+    Record(form, Text(line.Command + ' ' + line.Rest));
   } else if (command == "density") {
     form.SetInkDensity(line.Numbers[0]);
-    RecordLine(Text(line.Command + ' ' + line.Rest));
+    Record(form, Text(line.Command + ' ' + line.Rest));
   } else if (command == "clock") {
     form.BrushClock = line.Args.empty() ? TBrushClock()
                                         : TBrushClock::Learnt(*line.Pointer.TimeMs,
                                                               line.Args[1] == "move", line.Numbers);
-    RecordLine(Text(ClockLine(form.BrushClock)));
+    Record(form, Text(ClockLine(form.BrushClock)));
   } else if (command == "reload") {
     // As Print reads the paper back from its BMP copy: the same pixels on a
     // fresh canvas.
@@ -124,7 +130,7 @@ void RunSheetLine(TMainForm& form, const TScriptLine& line, const TScriptPicture
       const std::vector<std::uint8_t> bmp = EncodeBmp(paper);
       form.Hanshi->SetPicture(DecodeBmp(bmp.data(), bmp.size()));
     });
-    RecordLine(QStringLiteral("reload"));
+    Record(form, QStringLiteral("reload"));
   } else if (IsPictureCommand(command)) {
     RunPicture(form, line, pictures);
   } else {

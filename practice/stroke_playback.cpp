@@ -58,6 +58,7 @@ TStrokePlayback::TStrokePlayback(TMainForm& form)
 
 TStrokePlayback::~TStrokePlayback() {
   Stop();
+  qApp->removeEventFilter(this);
 }
 
 void TStrokePlayback::Start() {
@@ -72,13 +73,14 @@ void TStrokePlayback::Start() {
   clock_.start();
   timer_.start(kTickMs);
   Tick();
+  if (!has_next_) form_.StopPlayback();  // nothing takes time: the sheet at once
 }
 
 void TStrokePlayback::Stop() {
   if (!running_) return;
   running_ = false;
   timer_.stop();
-  qApp->removeEventFilter(this);
+  if (!swallow_release_) qApp->removeEventFilter(this);
   hide();
   frozen_.reset();
   stage_.reset();
@@ -127,6 +129,10 @@ void TStrokePlayback::Run(const TStrokeRecord::TStep& step) {
 
 void TStrokePlayback::Tick() {
   if (!running_) return;
+  if (!has_next_) {  // every stroke is drawn, and was shown for a moment
+    form_.StopPlayback();
+    return;
+  }
   const TClipboardLeftAlone clipboard;  // the hidden sheet's Cut and Copy stay there
   const qint64 now = clock_.elapsed();
   while (has_next_ && next_due_ <= now) {
@@ -143,7 +149,6 @@ void TStrokePlayback::Tick() {
   }
   const TRect dirty = stage_->Hanshi->Canvas().TakeDirty();
   if (!frozen_ && !dirty.IsEmpty()) update(dirty.Left, dirty.Top, dirty.Width(), dirty.Height());
-  if (!has_next_) form_.StopPlayback();  // every stroke is drawn: the sheet as it is
 }
 
 void TStrokePlayback::paintEvent(QPaintEvent* event) {
@@ -177,16 +182,28 @@ bool TStrokePlayback::OnTheWindow(QObject* watched) const {
 bool TStrokePlayback::eventFilter(QObject* watched, QEvent* event) {
   bool eaten = false;
   RunHandler([&] {
+    if (swallow_release_ && !running_) {
+      // The release of the press that ended the playback goes nowhere either.
+      const QEvent::Type type = event->type();
+      if (type == QEvent::MouseButtonRelease || type == QEvent::TabletRelease) {
+        eaten = true;
+        swallow_release_ = false;
+        qApp->removeEventFilter(this);
+      }
+      return;
+    }
     if (!running_ || !OnTheWindow(watched)) return;
     switch (event->type()) {
       case QEvent::ShortcutOverride:  // the key comes as a key press, no shortcut runs
         event->accept();
         eaten = true;
         break;
-      case QEvent::KeyPress:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::TabletPress:
+        swallow_release_ = true;
+        [[fallthrough]];
+      case QEvent::KeyPress:
       case QEvent::NonClientAreaMouseButtonPress:
         form_.StopPlayback();
         eaten = true;

@@ -72,4 +72,6 @@ class TStrokePlayback : public QWidget {
   QElapsedTimer clock_;
   QTimer timer_;
   bool running_ = false;
+  // A click ended the playback: its release is still to come.
+  bool swallow_release_ = false;
 };
