@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "app/controls.h"
 #include "app/main_form.h"
 #include "app/record_file.h"
 #include "core/replay_script.h"
@@ -113,7 +114,30 @@ void KeepStartSnapshotForUndo(TMainForm& form) {
   start = TBitmap();
 }
 
+// The kept strokes' bound: past it, at the press of a stroke, the sheet so
+// far becomes the picture the strokes start with. Some two to four hours of
+// continuous drawing at 1000 Hz.
+constexpr std::size_t kMaxKeptStrokeBytes = std::size_t{64} << 20;
+std::size_t max_kept_stroke_bytes = kMaxKeptStrokeBytes;
+
+// A press takes the sheet as its undo snapshot: a sheet opened with the
+// picture it is now is the same sheet, as long as nothing more than the
+// picture itself makes it (no frame on it, nothing kept beyond its edges).
+void FoldLongStrokes(TMainForm& form) {
+  if (form.Strokes.StepBytes() <= max_kept_stroke_bytes || form.SelectMode ||
+      !form.UnderFrames.empty() || !form.Hanshi->Canvas().Beyond().Empty())
+    return;
+  const TBitmap sheet = form.Hanshi->Picture();
+  StartKeptStrokes(form);
+  form.Strokes.AddPicture("open", sheet);
+  form.StrokesStartSnapshot = TBitmap();
+}
+
 }  // namespace
+
+void SetKeptStrokesBoundForTesting(std::size_t bytes) {
+  max_kept_stroke_bytes = bytes ? bytes : kMaxKeptStrokeBytes;
+}
 
 void StartEventRecord(TMainForm* form) {
   const QByteArray path = qgetenv("TALVEN_RECORD");
@@ -148,6 +172,7 @@ void StartKeptStrokes(TMainForm& form) {
 void RecordPointerEvent(const char* kind, int x, int y, const TPointerInfo& info) {
   TMainForm* form = Recording();
   if (!form) return;
+  if (std::string_view(kind) == "down") FoldLongStrokes(*form);
   form->Strokes.AddPointer(kind, x, y, info);
   Write(QString::fromStdString(PointerLine(kind, x, y, info)));
   // Once the sheet has a snapshot of its own, the one it began with is gone.

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <optional>
 
 #include "core/bitmap.h"
@@ -39,6 +40,11 @@ void StopEventRecord();
 // its size, the brush and ink in force, and the pointer's last movements
 // the brush's clock learnt its pace from.
 void StartKeptStrokes(TMainForm& form);
+
+// The kept strokes' memory bound (0: the program's own, 64 MB). Past it,
+// at the press of a stroke, the sheet so far becomes the picture they
+// start with.
+void SetKeptStrokesBoundForTesting(std::size_t bytes);
 
 // A pointer event on the main window's paper, before its handler runs.
 void RecordPointerEvent(const char* kind, int x, int y, const TPointerInfo& info);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/event_record.h"
 #include "strokes_fixture.h"
 
 namespace {
@@ -140,6 +141,17 @@ TEST_F(StrokesTest, SavesAndPrintsAreNoPartOfTheStrokes) {
   for (const char* word : {"FileSave", "FilePrint", "mine.bmp"})
     EXPECT_FALSE(text.contains(word)) << word;
   EXPECT_TRUE(text.contains("\nreload\n")) << "the print's reload of the paper stays";
+}
+
+// Past the memory bound the sheet so far becomes the strokes' first picture,
+// and they still make the sheet on the screen.
+TEST_F(StrokesTest, LongStrokesFoldIntoAPictureAndStillMakeTheSheet) {
+  SetKeptStrokesBoundForTesting(2000);
+  for (int i = 0; i < 12; ++i) Stroke(20, 20 + 20 * i, 380, 30 + 20 * i, 60);
+  SetKeptStrokesBoundForTesting(0);
+  EXPECT_LT(form_->Strokes.StepBytes(), 4000u);
+  EXPECT_EQ(form_->Strokes.PictureCount(), 1u);
+  ExpectStrokesRedrawTheSheet("folded");
 }
 
 }  // namespace
