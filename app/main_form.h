@@ -94,9 +94,11 @@ class TMainForm : public QMainWindow {
   QAction* DensityMidItem = nullptr;     // 中墨 (60 %)
   QAction* DensityPaleItem = nullptr;    // 淡墨 (30 %)
   QMenu* ViewMenu = nullptr;             // 表示: practice aids on the screen
-  QAction* FileSaveStrokesItem = nullptr;  // 筆順を保存…
-  QAction* FileOpenStrokesItem = nullptr;  // 筆順を開く…
-  QAction* ViewPlayStrokesItem = nullptr;  // 筆順を再生 (F5)
+
+  // The sheet's strokes: ファイル > 筆順を開く… / 筆順を保存…, 表示 > 筆順を再生.
+  QAction* FileOpenStrokesItem = nullptr;
+  QAction* FileSaveStrokesItem = nullptr;
+  QAction* ViewPlayStrokesItem = nullptr;  // F5
   TFileDialog* StrokesOpenDialog = nullptr;
   TFileDialog* StrokesSaveDialog = nullptr;
 
@@ -150,9 +152,10 @@ class TMainForm : public QMainWindow {
   QString CurrentFileName;
 
   // How the current sheet came to be since the last New or Open (kept by
-  // app/event_record.cpp): the steps that set it up come first, then the
-  // undo snapshot the sheet began with (held while Undo may still draw it
-  // back, and then kept in the strokes as their first picture).
+  // app/event_record.cpp). Its first StrokesStartSteps steps set the sheet
+  // up (size, brush, ink, the brush's clock). The undo snapshot the sheet
+  // began with is held while Undo may still draw it back; an Undo that does
+  // puts it into the strokes as their first picture.
   TStrokeRecord Strokes;
   std::size_t StrokesStartSteps = 0;
   TBitmap StrokesStartSnapshot;
