@@ -61,14 +61,24 @@ pass "the session replays to the screen's pixels and leaves the user's file alon
 drag $((PAPER_X + 60)) $((PAPER_Y + 220)) $((PAPER_X + 420)) $((PAPER_Y + 180)) 40
 pointer_move 1270 1015
 screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/before_f5.png"
+grab_paper() { import -window root -crop "${PAPER_W}x${PAPER_H}+${PAPER_X}+${PAPER_Y}" +repage "$1"; }
 key F5
-# The playback draws for about a second; the screen then settles.
-import -window root -crop "${PAPER_W}x${PAPER_H}+${PAPER_X}+${PAPER_Y}" +repage "$WORK/playing.png"
-screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/after_f5.png"
+# The playback draws the strokes for a second or two (with pauses of up to
+# half a second between them), then the sheet as it was comes back.
+grab_paper "$WORK/playing.png"
+images_equal "$WORK/playing.png" "$WORK/before_f5.png" >/dev/null &&
+  fail "the screen did not change when the playback began"
+for i in $(seq 100); do
+  grab_paper "$WORK/after_f5.png"
+  images_equal "$WORK/after_f5.png" "$WORK/before_f5.png" >/dev/null && break
+  sleep 0.1
+done
 diff_text=$(images_equal "$WORK/after_f5.png" "$WORK/before_f5.png") ||
   fail "the sheet after the playback differs: $diff_text"
-images_equal "$WORK/playing.png" "$WORK/before_f5.png" >/dev/null &&
-  fail "the screen did not change while the playback ran"
+sleep 0.5
+screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/after_f5.png"
+diff_text=$(images_equal "$WORK/after_f5.png" "$WORK/before_f5.png") ||
+  fail "the sheet changed after the playback: $diff_text"
 pass "F5 played the strokes back and ended on the same pixels"
 
 # --- 筆順を保存, New, 筆順を開く ----------------------------------------------------
