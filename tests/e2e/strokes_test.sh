@@ -62,23 +62,27 @@ drag $((PAPER_X + 60)) $((PAPER_Y + 220)) $((PAPER_X + 420)) $((PAPER_Y + 180)) 
 pointer_move 1270 1015
 screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/before_f5.png"
 grab_paper() { import -window root -crop "${PAPER_W}x${PAPER_H}+${PAPER_X}+${PAPER_Y}" +repage "$1"; }
+
+# A playback runs: the paper must come to REF within 10 s (a pause between
+# strokes leaves the screen still, so stillness is no end) and stay there.
+expect_playback_ends_on() { # REF WHAT
+  local shot=$WORK/played.png diff_text i
+  for i in $(seq 100); do
+    grab_paper "$shot"
+    images_equal "$shot" "$1" >/dev/null && break
+    sleep 0.1
+  done
+  diff_text=$(images_equal "$shot" "$1") || fail "$2: $diff_text"
+  sleep 0.5
+  screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$shot"
+  diff_text=$(images_equal "$shot" "$1") || fail "$2, once the playback ended: $diff_text"
+}
+
 key F5
-# The playback draws the strokes for a second or two (with pauses of up to
-# half a second between them), then the sheet as it was comes back.
 grab_paper "$WORK/playing.png"
 images_equal "$WORK/playing.png" "$WORK/before_f5.png" >/dev/null &&
   fail "the screen did not change when the playback began"
-for i in $(seq 100); do
-  grab_paper "$WORK/after_f5.png"
-  images_equal "$WORK/after_f5.png" "$WORK/before_f5.png" >/dev/null && break
-  sleep 0.1
-done
-diff_text=$(images_equal "$WORK/after_f5.png" "$WORK/before_f5.png") ||
-  fail "the sheet after the playback differs: $diff_text"
-sleep 0.5
-screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/after_f5.png"
-diff_text=$(images_equal "$WORK/after_f5.png" "$WORK/before_f5.png") ||
-  fail "the sheet changed after the playback: $diff_text"
+expect_playback_ends_on "$WORK/before_f5.png" "the sheet after the playback differs"
 pass "F5 played the strokes back and ended on the same pixels"
 
 # --- 筆順を保存, New, 筆順を開く ----------------------------------------------------
@@ -89,9 +93,7 @@ head -n1 "$WORK/strokes.txt" | grep -qx '# TALVEN strokes' || fail "the strokes 
 key ctrl+n
 key alt+f j
 answer_dialog "$WORK/strokes.txt"
-screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/opened.png"
-diff_text=$(images_equal "$WORK/opened.png" "$WORK/before_f5.png") ||
-  fail "the sheet opened from its strokes differs: $diff_text"
+expect_playback_ends_on "$WORK/before_f5.png" "the sheet opened from its strokes differs"
 pass "筆順を保存 and 筆順を開く made the same sheet again"
 
 close_app
