@@ -114,8 +114,9 @@ void KeepStartSnapshotForUndo(TMainForm& form) {
   start = TBitmap();
 }
 
-// The kept strokes' bound: past it, at the press of a stroke, the sheet so
-// far becomes the picture the strokes start with. Some two to four hours of
+// The kept strokes' bound: past it (or past four times as much in pictures,
+// eight papers of 3840 x 2160), at the press of a stroke, the sheet so far
+// becomes the picture the strokes start with. Some two to four hours of
 // continuous drawing at 1000 Hz.
 constexpr std::size_t kMaxKeptStrokeBytes = std::size_t{64} << 20;
 std::size_t max_kept_stroke_bytes = kMaxKeptStrokeBytes;
@@ -124,8 +125,10 @@ std::size_t max_kept_stroke_bytes = kMaxKeptStrokeBytes;
 // picture it is now is the same sheet, as long as nothing more than the
 // picture itself makes it (no frame on it, nothing kept beyond its edges).
 void FoldLongStrokes(TMainForm& form) {
-  if (form.Strokes.StepBytes() <= max_kept_stroke_bytes || form.SelectMode ||
-      !form.UnderFrames.empty() || !form.Hanshi->Canvas().Beyond().Empty())
+  const bool full = form.Strokes.StepBytes() > max_kept_stroke_bytes ||
+                    form.Strokes.PictureBytes() > 4 * max_kept_stroke_bytes;
+  if (!full || form.SelectMode || !form.UnderFrames.empty() ||
+      !form.Hanshi->Canvas().Beyond().Empty())
     return;
   const TBitmap sheet = form.Hanshi->Picture();
   StartKeptStrokes(form);
