@@ -28,7 +28,7 @@ class RecordTest : public StrokesTest {
   }
 };
 
-// The audit's session: Open, a stroke, Save, Undo, a paste. The record
+// A session of Open, a stroke, Save, Undo and a paste. The record
 // replays to the sheet on the screen, and the replay writes no user file.
 TEST_F(RecordTest, TheSessionReplaysToTheSheetAndTouchesNoUserFile) {
   StartRecord(Path("rec.txt"));
