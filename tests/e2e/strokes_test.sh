@@ -33,7 +33,7 @@ start_xvfb
 start_app
 paper_origin >/dev/null
 
-# --- the audit's session -------------------------------------------------------
+# --- Open, a stroke, Save, Undo, another program's paste ------------------------
 convert -size 300x200 gradient:'#f0e0c0-#4060a0' -depth 8 "BMP3:$WORK/user.bmp"
 key ctrl+o
 answer_dialog "$WORK/user.bmp"
