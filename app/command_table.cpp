@@ -1,11 +1,13 @@
 #include "app/command_table.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include "app/application.h"
+#include "app/event_record.h"
 #include "app/main_form.h"
 
 namespace {
@@ -44,6 +46,9 @@ constexpr TCommand kCommands[] = {
     {"ModelOpen", &F::ModelOpen, &F::ModelOpenItem},
     {"ModelFromSheet", &F::ModelFromSheet, &F::ModelSheetItem},
     {"ModelClear", &F::ModelClear, &F::ModelClearItem},
+    {"FileSaveStrokes", &F::FileSaveStrokes, &F::FileSaveStrokesItem},
+    {"FileOpenStrokes", &F::FileOpenStrokes, &F::FileOpenStrokesItem},
+    {"ViewPlayStrokes", &F::ViewPlayStrokes, &F::ViewPlayStrokesItem},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size
@@ -84,6 +89,16 @@ std::span<const TCommand> CommandTable() {
   return kCommands;
 }
 
+void RunCommand(TMainForm& form, const TCommand& command) {
+  BeginCommand();
+  bool completed = false;
+  RunHandler([&] {
+    (form.*(command.Handler))();
+    completed = true;
+  });
+  RunHandler([&] { EndCommand(form, command, completed); });
+}
+
 const TCommand* FindCommand(std::string_view name) {
   for (const TCommand& command : kCommands)
     if (command.Name == name) return &command;
@@ -91,9 +106,9 @@ const TCommand* FindCommand(std::string_view name) {
 }
 
 void TMainForm::BindCommands() {
-  auto bind = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
-    QObject::connect(sender, signal, this, [this, handler] {
-      RunHandler([&] { (this->*handler)(); });
+  auto bind = [this](auto* sender, auto signal, const TCommand& command) {
+    QObject::connect(sender, signal, this, [this, &command] {
+      RunHandler([&] { RunCommand(*this, command); });
       Hanshi->RepaintChanged();
     });
   };
@@ -101,14 +116,14 @@ void TMainForm::BindCommands() {
   for (const TCommand& command : CommandTable()) {
     if (command.MenuItem) {
       QAction* item = this->*command.MenuItem;
-      bind(item, &QAction::triggered, command.Handler);
+      bind(item, &QAction::triggered, command);
       if (!item->shortcut().isEmpty()) itemsWithShortcuts.append(item);
     }
-    if (command.ToolButton) bind(this->*command.ToolButton, &QToolButton::clicked, command.Handler);
+    if (command.ToolButton) bind(this->*command.ToolButton, &QToolButton::clicked, command);
     if (command.Box) {
       QComboBox* box = this->*command.Box;
-      bind(box, &QComboBox::activated, command.Handler);
-      bind(box->lineEdit(), &QLineEdit::textEdited, command.Handler);
+      bind(box, &QComboBox::activated, command);
+      bind(box->lineEdit(), &QLineEdit::textEdited, command);
     }
   }
   // The drop-down boxes hold the focus for their fields and hand them their
@@ -124,4 +139,8 @@ void TMainForm::BindCommands() {
     HanshiMouseUp(b, x, y, p);
   };
   Hanshi->OnMouseLeave = [this] { HanshiMouseLeave(); };
+  // The tail box as the user ticks it (a script sets it and says so itself).
+  QObject::connect(CheckBox1, &QCheckBox::clicked, this, [](bool on) {
+    RunHandler([on] { RecordLine(on ? QStringLiteral("hane on") : QStringLiteral("hane off")); });
+  });
 }

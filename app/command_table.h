@@ -24,4 +24,7 @@ struct TCommand {
 };
 
 std::span<const TCommand> CommandTable();
+// Runs the command's handler as its controls run it, through the dispatch
+// point, and records it (app/event_record.h).
+void RunCommand(TMainForm& form, const TCommand& command);
 const TCommand* FindCommand(std::string_view name);

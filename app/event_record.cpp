@@ -1,44 +1,75 @@
 #include "app/event_record.h"
 
-#include <fcntl.h>
-
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QLineEdit>
-#include <QResizeEvent>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <QSize>
+#include <string_view>
+#include <vector>
 
-#include "app/application.h"
 #include "app/command_table.h"
+#include "app/controls.h"
 #include "app/main_form.h"
-#include "core/file_io.h"
+#include "app/record_file.h"
+#include "core/replay_script.h"
 
 namespace {
 
-struct Record {
-  fileio::UniqueFd file;
-  // The dialog answer of the command now running: unset while none came.
+struct Recorder {
+  TRecordFile file;
+  // The command now running, and the answer its dialog got: unset while
+  // none came.
+  bool in_command = false;
   std::optional<std::optional<QString>> answer;
+  // A picture was recorded for the command now running.
+  bool picture_recorded = false;
+  // The paper's size in the last size line.
   QSize size;
 };
 
-Record& TheRecord() {
-  static Record record;
-  return record;
+Recorder& TheRecorder() {
+  static Recorder recorder;
+  return recorder;
+}
+
+// Only the program's main window records.
+TMainForm* Recording(TMainForm* form = MainForm) {
+  return form && form == MainForm ? form : nullptr;
+}
+
+void Keep(TMainForm& form, const QString& line) {
+  form.Strokes.AddLine(line.toStdString());
 }
 
 void Write(const QString& line) {
-  Record& record = TheRecord();
-  if (!record.file.Valid()) return;
-  const QByteArray bytes = (line + '\n').toUtf8();
-  if (!fileio::WriteAll(record.file.Get(), bytes.constData(), std::size_t(bytes.size()))) {
-    std::fprintf(stderr, "TALVEN: the event record stopped: %s\n", std::strerror(errno));
-    record.file.Reset();
-  }
+  TheRecorder().file.Write(line);
+}
+
+void KeepAndWrite(TMainForm& form, const QString& line) {
+  Keep(form, line);
+  Write(line);
+}
+
+QString SizeLine(const QSize& size) {
+  return QStringLiteral("size %1 %2").arg(size.width()).arg(size.height());
+}
+
+QString ColourText(TColor colour) {
+  return QStringLiteral("%1%2%3")
+      .arg(colour & 0xFF, 2, 16, QChar('0'))
+      .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
+      .arg((colour >> 16) & 0xFF, 2, 16, QChar('0'))
+      .toUpper();
+}
+
+// The lines that set the brush and ink as they are now, whatever the
+// settings of the machine that replays them.
+std::vector<QString> BrushAndInkLines(const TMainForm& form) {
+  return {
+      form.CheckBox1->isChecked() ? QStringLiteral("hane on") : QStringLiteral("hane off"),
+      form.BrushModel == bmSumi ? QStringLiteral("brush sumi") : QStringLiteral("brush classic"),
+      QStringLiteral("density %1").arg(form.InkDensity),
+      QStringLiteral("ComboBox1Change %1").arg(BrushSizeItem(form.BrushSize)),
+      "SpeedButton9Click " + ColourText(form.InkColor)};
 }
 
 // The item a brush-size box shows as picked, as its handler reads it: -1
@@ -48,122 +79,216 @@ int PickedItem(const QComboBox* box) {
   return index >= 0 && box->currentText() == box->itemText(index) ? index : -1;
 }
 
-// A script line ends at a line break and a "#" starts a comment; spaces
-// around an answer are trimmed.
-bool FitsOnAScriptLine(const QString& answer) {
-  return !answer.contains('\n') && !answer.contains('\r') && !answer.contains('#') &&
-         answer == answer.trimmed() && !answer.isEmpty();
+bool Is(const TCommand& command, std::string_view name) {
+  return command.Name == name;
 }
 
-void WriteCommand(TMainForm* form, const TCommand& command) {
-  Record& record = TheRecord();
-  QString line = QString::fromUtf8(command.Name.data(), qsizetype(command.Name.size()));
-  if (command.Box) {
-    line += ' ' + QString::number(PickedItem(form->*command.Box));
-  } else if (record.answer) {
-    const std::optional<QString>& answer = *record.answer;
-    if (!answer)
-      line += QStringLiteral(" cancel");
-    else if (FitsOnAScriptLine(*answer))
-      line += ' ' + *answer;
+// Commands that write, print or open a user's file, or end the program: a
+// comment in the record, nothing in the kept strokes.
+bool LeavesTheSheet(const TCommand& command) {
+  return Is(command, "FileSave") || Is(command, "FileSaveAs") || Is(command, "FilePrint") ||
+         Is(command, "FilePrintSetup") || Is(command, "FileExit") ||
+         Is(command, "FileSaveStrokes") || Is(command, "FileOpenStrokes");
+}
+
+// The guides and the model are shown on the screen and never in the sheet.
+bool OnlyOnTheScreen(const TCommand& command) {
+  return command.Name.starts_with("Guide") || Is(command, "ModelOpen") || Is(command, "ModelClear");
+}
+
+// The 筆 menu's commands.
+bool SetsTheBrush(const TCommand& command) {
+  return command.Name.starts_with("Brush") || command.Name.starts_with("Density");
+}
+
+std::vector<QString> BrushLines(const TMainForm& form) {
+  return {
+      form.BrushModel == bmSumi ? QStringLiteral("brush sumi") : QStringLiteral("brush classic"),
+      QStringLiteral("density %1").arg(form.InkDensity)};
+}
+
+// The undo snapshot a sheet began with, while Undo would still draw it
+// back: the strokes need it as their first picture.
+void KeepStartSnapshotForUndo(TMainForm& form) {
+  TBitmap& start = form.StrokesStartSnapshot;
+  if (start.Empty() || !form.UndoBitmap || start.Pixels() != form.UndoBitmap->Pixels()) return;
+  TStrokeRecord with;
+  TStrokeRecord::TReader reader = form.Strokes.Read();
+  TStrokeRecord::TStep step;
+  std::size_t at = 0;
+  while (reader.Next(step)) {
+    if (at++ == form.StrokesStartSteps) with.AddPicture("snapshot", start);
+    if (step.Kind == TStrokeRecord::skPointer)
+      with.AddPointer(step.Text, step.X, step.Y, step.Pointer);
+    else if (step.Kind == TStrokeRecord::skPicture)
+      with.AddPicture(step.Text, *step.Picture);
     else
-      line = "# " + line + ": the dialog's answer does not fit on a script line";
+      with.AddLine(step.Text);
   }
-  record.answer.reset();
-  Write(line);
+  if (at == form.StrokesStartSteps) with.AddPicture("snapshot", start);
+  form.Strokes = std::move(with);
+  start = TBitmap();
 }
 
-// The paper is the client area: its size is the script's "size".
-class TSizeWatch : public QObject {
- public:
-  using QObject::QObject;
+// The kept strokes' bound: past it (or past four times as much in pictures,
+// eight papers of 3840 x 2160), at the press of a stroke, the sheet so far
+// becomes the picture the strokes start with. Some two to four hours of
+// continuous drawing at 1000 Hz.
+constexpr std::size_t kMaxKeptStrokeBytes = std::size_t{64} << 20;
+std::size_t max_kept_stroke_bytes = kMaxKeptStrokeBytes;
 
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::Resize) return false;
-    RunHandler([&] {
-      const QSize size = static_cast<QResizeEvent*>(event)->size();
-      if (size != TheRecord().size) {
-        TheRecord().size = size;
-        Write(QStringLiteral("size %1 %2").arg(size.width()).arg(size.height()));
-      }
-    });
-    return false;
-  }
-};
-
-// Each command's controls get a second connection, made after the one that
-// runs the handler: the line follows the handler, with its dialog's answer.
-void FollowCommands(TMainForm* form) {
-  for (const TCommand& command : CommandTable()) {
-    auto write = [form, &command] { RunHandler([&] { WriteCommand(form, command); }); };
-    if (command.MenuItem)
-      QObject::connect(form->*command.MenuItem, &QAction::triggered, form, write);
-    if (command.ToolButton)
-      QObject::connect(form->*command.ToolButton, &QToolButton::clicked, form, write);
-    if (command.Box) {
-      QComboBox* box = form->*command.Box;
-      QObject::connect(box, &QComboBox::activated, form, write);
-      QObject::connect(box->lineEdit(), &QLineEdit::textEdited, form, write);
-    }
-  }
-  QObject::connect(form->CheckBox1, &QCheckBox::toggled, form, [](bool on) {
-    RunHandler([on] { Write(on ? QStringLiteral("hane on") : QStringLiteral("hane off")); });
-  });
+// A press takes the sheet as its undo snapshot: a sheet opened with the
+// picture it is now is the same sheet, as long as nothing more than the
+// picture itself makes it (no frame on it, nothing kept beyond its edges).
+void FoldLongStrokes(TMainForm& form) {
+  const bool full = form.Strokes.StepBytes() > max_kept_stroke_bytes ||
+                    form.Strokes.PictureBytes() > 4 * max_kept_stroke_bytes;
+  if (!full || form.SelectMode || !form.UnderFrames.empty() ||
+      !form.Hanshi->Canvas().Beyond().Empty())
+    return;
+  const TBitmap sheet = form.Hanshi->Picture();
+  StartKeptStrokes(form);
+  form.Strokes.AddPicture("open", sheet);
+  form.StrokesStartSnapshot = TBitmap();
 }
 
 }  // namespace
 
+void SetKeptStrokesBoundForTesting(std::size_t bytes) {
+  max_kept_stroke_bytes = bytes ? bytes : kMaxKeptStrokeBytes;
+}
+
 void StartEventRecord(TMainForm* form) {
   const QByteArray path = qgetenv("TALVEN_RECORD");
-  if (path.isEmpty()) return;
-  Record& record = TheRecord();
-  record.file.Reset(
-      ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644));
-  if (!record.file.Valid()) {
-    std::fprintf(stderr, "TALVEN: cannot write the event record %s: %s\n", path.constData(),
-                 std::strerror(errno));
-    return;
-  }
+  if (path.isEmpty() || !Recording(form)) return;
+  Recorder& recorder = TheRecorder();
+  if (!recorder.file.Open(path)) return;
   Write(QStringLiteral("# TALVEN event record: replay with talven-replay"));
-  QWidget* client = form->centralWidget();
-  record.size = client->size();
-  Write(QStringLiteral("size %1 %2").arg(record.size.width()).arg(record.size.height()));
-  if (form->CheckBox1->isChecked()) Write(QStringLiteral("hane on"));
-  // The brush in force, so that the record replays the same whatever the
-  // settings of the machine that replays it.
-  Write(form->BrushModel == bmSumi ? QStringLiteral("brush sumi")
-                                   : QStringLiteral("brush classic"));
-  Write(QStringLiteral("density %1").arg(form->InkDensity));
-  client->installEventFilter(new TSizeWatch(form));
-  FollowCommands(form);
+  recorder.size = form->centralWidget()->size();
+  Write(SizeLine(recorder.size));
+  for (const QString& line : BrushAndInkLines(*form)) Write(line);
 }
 
 void StopEventRecord() {
-  TheRecord().file.Reset();
+  TheRecorder().file.Close();
 }
 
-QString PointerEventLine(const char* kind, int x, int y, const TPointerInfo& info) {
-  QString line = QStringLiteral("%1 %2 %3").arg(QLatin1String(kind)).arg(x).arg(y);
-  if (info.TimeMs) line += QStringLiteral(" @%1").arg(*info.TimeMs);
-  if (info.Pressure != kPressureOne) {
-    // Steps of 1/1024 have at most ten decimals: the text is exact.
-    QString p = QString::number(double(info.Pressure) / kPressureOne, 'f', 10);
-    while (p.endsWith('0')) p.chop(1);
-    if (p.endsWith('.')) p.chop(1);
-    line += " p=" + p;
-  }
-  return line;
+void StartKeptStrokes(TMainForm& form) {
+  if (!Recording(&form)) return;
+  TStrokeRecord& strokes = form.Strokes;
+  strokes.Clear();
+  const QSize size(form.ClientWidth(), form.ClientHeight());
+  TheRecorder().size = size;
+  Keep(form, SizeLine(size));
+  for (const QString& line : BrushAndInkLines(form)) Keep(form, line);
+  // The brush's clock as it is: the sheet's first stroke counts its time as
+  // it did on the screen.
+  Keep(form, QString::fromStdString(ClockLine(form.BrushClock)));
+  form.StrokesStartSteps = strokes.StepCount();
+  form.StrokesStartSnapshot = form.UndoBitmap ? *form.UndoBitmap : TBitmap();
 }
 
 void RecordPointerEvent(const char* kind, int x, int y, const TPointerInfo& info) {
-  if (TheRecord().file.Valid()) Write(PointerEventLine(kind, x, y, info));
+  TMainForm* form = Recording();
+  if (!form) return;
+  if (std::string_view(kind) == "down") FoldLongStrokes(*form);
+  form->Strokes.AddPointer(kind, x, y, info);
+  Write(QString::fromStdString(PointerLine(kind, x, y, info)));
+  // Once the sheet has a snapshot of its own, the one it began with is gone.
+  if (form->UndoBitmap && form->StrokesStartSnapshot.Pixels() != form->UndoBitmap->Pixels())
+    form->StrokesStartSnapshot = TBitmap();
 }
 
 void RecordLine(const QString& line) {
-  Write(line);
+  if (TMainForm* form = Recording()) KeepAndWrite(*form, line);
+}
+
+void RecordPicture(TMainForm& form, const char* command, const TBitmap& picture) {
+  if (!Recording(&form)) return;
+  if (std::string_view(command) == "open") {
+    StartKeptStrokes(form);
+    form.StrokesStartSnapshot = TBitmap();  // the picture is the snapshot now
+  }
+  form.Strokes.AddPicture(command, picture);
+  TRecordFile& file = TheRecorder().file;
+  const QString name = file.WritePicture(picture);
+  if (!name.isEmpty()) file.Write(QString::fromLatin1(command) + ' ' + name);
+  TheRecorder().picture_recorded = true;
+}
+
+void RecordSize(TMainForm& form) {
+  if (!Recording(&form)) return;
+  const QSize size(form.ClientWidth(), form.ClientHeight());
+  if (size == TheRecorder().size) return;
+  TheRecorder().size = size;
+  Write(SizeLine(size));
+  // A sheet with nothing on it yet starts at its new size.
+  if (form.Strokes.StepCount() == form.StrokesStartSteps)
+    StartKeptStrokes(form);
+  else
+    Keep(form, SizeLine(size));
+}
+
+void BeginCommand() {
+  Recorder& recorder = TheRecorder();
+  recorder.in_command = true;
+  recorder.answer.reset();
+  recorder.picture_recorded = false;
+}
+
+void EndCommand(TMainForm& form, const TCommand& command, bool completed) {
+  Recorder& recorder = TheRecorder();
+  const std::optional<std::optional<QString>> answer = std::exchange(recorder.answer, {});
+  const bool pictured = std::exchange(recorder.picture_recorded, false);
+  recorder.in_command = false;
+  if (!Recording(&form)) return;
+  const QString name = QString::fromUtf8(command.Name.data(), qsizetype(command.Name.size()));
+  if (LeavesTheSheet(command)) {
+    Write("# " + name + ": not run again on replay");
+    return;
+  }
+  if (Is(command, "ViewPlayStrokes") || OnlyOnTheScreen(command)) return;
+  if (SetsTheBrush(command)) {
+    // As the lines that set it, which a strokes file may hold.
+    for (const QString& line : BrushLines(form)) KeepAndWrite(form, line);
+    return;
+  }
+  if (Is(command, "ModelFromSheet")) {
+    // The sheet went to the model and a blank sheet began, as with New.
+    Write(name);
+    StartKeptStrokes(form);
+    return;
+  }
+  if (Is(command, "About1Click")) {
+    Write(name);  // the box only: nothing of the sheet
+    return;
+  }
+  if (Is(command, "FileOpen") || Is(command, "EditPaste")) {
+    // The picture is recorded; a cancelled or failed Open still ends the
+    // selection mode, as a cancelled Open does on replay.
+    if (!pictured && Is(command, "FileOpen")) KeepAndWrite(form, "FileOpen cancel");
+    return;
+  }
+  if (Is(command, "FileNew") && completed) {
+    Write(name);
+    StartKeptStrokes(form);
+    return;
+  }
+  if (Is(command, "EditUndo")) KeepStartSnapshotForUndo(form);
+  QString line = name;
+  if (command.Box) {
+    line += ' ' + QString::number(PickedItem(form.*command.Box));
+  } else if (answer) {
+    if (!*answer)
+      line += QStringLiteral(" cancel");
+    else if (FitsOnAScriptLine(answer->value().toStdString()))
+      line += ' ' + **answer;
+    else
+      line = "# " + line + ": the dialog's answer does not fit on a script line";
+  }
+  KeepAndWrite(form, line);
 }
 
 void RecordDialogAnswer(const std::optional<QString>& answer) {
-  if (TheRecord().file.Valid()) TheRecord().answer = answer;
+  if (TheRecorder().in_command) TheRecorder().answer = answer;
 }

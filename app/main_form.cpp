@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "app/application.h"
+#include "app/event_record.h"
 #include "app/program_dir.h"
+#include "practice/stroke_playback.h"
 #include "resources/program_resources.h"
 
 TMainForm* MainForm = nullptr;
@@ -39,6 +41,7 @@ void TMainForm::FormCreate() {
   ClearSelectionRect();
   InstallBrushCursor();
   Hanshi->SetCursorNumber(crBrush);
+  StartKeptStrokes(*this);
 }
 
 void TMainForm::FormDestroy() {
@@ -74,6 +77,7 @@ int TMainForm::ClientHeight() const {
 void TMainForm::ClientAreaResized() {
   LayoutClientArea();
   FormResize();
+  RecordSize(*this);
 }
 
 void TMainForm::SetClientSize(int width, int height) {

@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "app/program_dir.h"
 #include "core/ini_file.h"
+#include "core/stroke_record.h"
 #include "core/window_fit.h"
 
 class QAction;
@@ -28,6 +29,7 @@ class TPrintDialog;
 class TPrinterSetupDialog;
 class TPracticeAids;
 enum class TGuide;
+class TStrokePlayback;
 
 // Screen cursor number of the brush cursor.
 inline constexpr int crBrush = 5;
@@ -107,6 +109,12 @@ class TMainForm : public QMainWindow {
   QAction* ModelClearItem = nullptr;   // お手本を消す
   TFileDialog* ModelDialog = nullptr;  // the model's picture file
   TPracticeAids* Practice = nullptr;   // the guide and the model on the paper
+  // The sheet's strokes: ファイル > 筆順を開く… / 筆順を保存…, 表示 > 筆順を再生.
+  QAction* FileOpenStrokesItem = nullptr;
+  QAction* FileSaveStrokesItem = nullptr;
+  QAction* ViewPlayStrokesItem = nullptr;  // F5
+  TFileDialog* StrokesOpenDialog = nullptr;
+  TFileDialog* StrokesSaveDialog = nullptr;
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -145,10 +153,13 @@ class TMainForm : public QMainWindow {
   void GuideCrossClick();
   void GuideNineClick();
   void GuideStarClick();
-  void GuideNext();       // steps to the next guide, after 米字 back to none
-  void ModelOpen();       // a picture file through its dialog becomes the model
-  void ModelFromSheet();  // the sheet becomes the model, then a blank sheet
-  void ModelClear();      // no model
+  void GuideNext();        // steps to the next guide, after 米字 back to none
+  void ModelOpen();        // a picture file through its dialog becomes the model
+  void ModelFromSheet();   // the sheet becomes the model, then a blank sheet
+  void ModelClear();       // no model
+  void FileSaveStrokes();  // the sheet's strokes to a replay script
+  void FileOpenStrokes();  // a new sheet played from a strokes file
+  void ViewPlayStrokes();  // the sheet's strokes played back on the window
 
   // --- editor state ---
   int LastX = 0;
@@ -167,6 +178,27 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TBitmap> PasteBitmap;
   std::unique_ptr<TBitmap> UndoBitmap;
   QString CurrentFileName;
+
+  // How the current sheet came to be since the last New or Open (kept by
+  // app/event_record.cpp). Its first StrokesStartSteps steps set the sheet
+  // up (size, brush, ink, the brush's clock). The undo snapshot the sheet
+  // began with is held while Undo may still draw it back; an Undo that does
+  // puts it into the strokes as their first picture.
+  TStrokeRecord Strokes;
+  std::size_t StrokesStartSteps = 0;
+  TBitmap StrokesStartSnapshot;
+  // The playback of the strokes on the window, while it runs
+  // (practice/stroke_playback.cpp).
+  std::unique_ptr<TStrokePlayback> Playback;
+  void StartPlayback();
+  // Ends it at once: the window shows the finished sheet.
+  void StopPlayback();
+
+  // Paste's drawing of a picture at the paper's top-left corner, and Open's
+  // new sheet holding a picture: the commands' steps after the picture is
+  // read, also run by the replay of a picture kept beside a script.
+  void PastePicture(const TBitmap& picture);
+  void OpenPicture(TBitmap picture);
 
   // What lay under the hatch pixels of the frames that drawing the undo
   // snapshot back cannot take off, by position: select all's frame (drawn
@@ -288,6 +320,9 @@ class TMainForm : public QMainWindow {
   std::optional<QRect> outer_before_minimised_;
   friend class TClientArea;
 };
+
+// The brush-size box's item for a brush size (drawing/brush_and_ink.cpp).
+int BrushSizeItem(int size);
 
 // The brush model and density as the settings file's [BRUSH] section keeps
 // them, given what the file holds now (drawing/brush_model.cpp).

@@ -105,6 +105,14 @@ void TMainForm::CreateComponents() {
   ModelDialog->Options = ofHideReadOnly;
   Practice = new TPracticeAids(Hanshi);
   Hanshi->Practice = Practice;
+  StrokesOpenDialog = new TFileDialog(this, TFileDialog::Open);
+  StrokesOpenDialog->DefaultExt = "txt";
+  StrokesOpenDialog->Filter = QStringLiteral("筆順 (*.txt)|*.txt");
+  StrokesOpenDialog->Options = ofHideReadOnly;
+  StrokesSaveDialog = new TFileDialog(this, TFileDialog::Save);
+  StrokesSaveDialog->DefaultExt = "txt";
+  StrokesSaveDialog->Filter = QStringLiteral("筆順 (*.txt)|*.txt");
+  StrokesSaveDialog->Options = ofOverwritePrompt | ofHideReadOnly;
 
   // Defined size: client area 561 x 366 below the menu bar.
   resize(561, 366 + MainMenu->sizeHint().height());
@@ -159,6 +167,11 @@ void TMainForm::CreateMenus() {
                          QStringLiteral("現在のﾌｧｲﾙを保存します"));
   FileSaveAsItem = AddItem(fileMenu, QStringLiteral("名前をつけて保存(&A)..."), {},
                            QStringLiteral("ﾌｧｲﾙを別の名前をつけて保存します"));
+  fileMenu->addSeparator();
+  FileOpenStrokesItem = AddItem(fileMenu, QStringLiteral("筆順を開く(&J)..."), {},
+                                QStringLiteral("筆順ﾌｧｲﾙから新しい用紙に書きます"));
+  FileSaveStrokesItem = AddItem(fileMenu, QStringLiteral("筆順を保存(&K)..."), {},
+                                QStringLiteral("用紙の筆順をﾌｧｲﾙに保存します"));
   fileMenu->addSeparator();  // N1
   FilePrintSetupItem = AddItem(fileMenu, QStringLiteral("ﾌﾟﾘﾝﾀの設定(&R)..."), {},
                                QStringLiteral("ﾌﾟﾘﾝﾀの設定を変更します"));
@@ -219,6 +232,8 @@ void TMainForm::CreateMenus() {
                            QStringLiteral("今の紙をお手本にして新しい紙を出します"));
   ModelClearItem =
       AddItem(ViewMenu, QStringLiteral("お手本を消す(&E)"), {}, QStringLiteral("お手本を消します"));
+  ViewPlayStrokesItem = AddItem(ViewMenu, QStringLiteral("筆順を再生(&P)"), Qt::Key_F5,
+                                QStringLiteral("用紙の筆順を書いた速さで再生します"));
 
   Help1 = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
   About1 = AddItem(Help1, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), {}, QString());

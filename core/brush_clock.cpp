@@ -54,6 +54,27 @@ int TBrushClock::ReportInterval() const {
   return std::clamp(sorted[known / 2], kBrushTickMs, kTailRestMs);
 }
 
+std::vector<int> TBrushClock::LearnedGaps() const {
+  std::vector<int> gaps;
+  for (int i = gap_count_; i > 0; --i)
+    gaps.push_back(gaps_[(gap_next_ - i + kIntervalSamples) % kIntervalSamples]);
+  return gaps;
+}
+
+TBrushClock TBrushClock::Learnt(std::int64_t now, bool lastWasMovement,
+                                const std::vector<int>& gaps) {
+  TBrushClock clock;
+  clock.started_ = true;
+  clock.now_ = now;
+  clock.last_was_movement_ = lastWasMovement;
+  for (int gap : gaps) {
+    clock.gaps_[clock.gap_next_] = std::clamp(gap, 0, 1000);
+    clock.gap_next_ = (clock.gap_next_ + 1) % kIntervalSamples;
+    clock.gap_count_ = std::min(clock.gap_count_ + 1, kIntervalSamples);
+  }
+  return clock;
+}
+
 void TBrushClock::StartStroke() {
   pending_ms_ = 0;
   path_count_ = 0;

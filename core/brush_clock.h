@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // One report of the classic mouse, the unit of the brush's rules.
 inline constexpr int kBrushTickMs = 8;
@@ -55,6 +56,15 @@ class TBrushClock {
   std::int64_t Now() const { return now_; }
   // The report interval the device seems to have (8 to 50 ms).
   int ReportInterval() const;
+  // What the clock has learnt from the events so far: whether any came, the
+  // movement gaps it keeps (oldest first, at most 7, each at most 1000 ms)
+  // and whether the last event was a movement.
+  bool Started() const { return started_; }
+  std::vector<int> LearnedGaps() const;
+  bool LastWasMovement() const { return last_was_movement_; }
+  // A clock that has learnt that, with its last event at `now`: a script
+  // carries a clock from one run to the next with it.
+  static TBrushClock Learnt(std::int64_t now, bool lastWasMovement, const std::vector<int>& gaps);
 
   // A press starts a stroke: no time counted yet, no path behind it.
   void StartStroke();

@@ -3,6 +3,7 @@
 // program keeps no record of unsaved changes; New and Open discard the sheet.
 #include <QFile>
 
+#include "app/event_record.h"
 #include "app/main_form.h"
 #include "core/bmp_format.h"
 
@@ -42,14 +43,19 @@ void TMainForm::FileOpen() {
   // The file is read before anything changes: a file that cannot be read
   // leaves the sheet, the snapshot, the current file and the caption as they
   // were, and never becomes the file Save writes to.
-  TBitmap picture = LoadBmpFile(FileSystemName(OpenDialog->FileName));
-  FileNew();
+  OpenPicture(LoadBmpFile(FileSystemName(OpenDialog->FileName)));
   CurrentFileName = OpenDialog->FileName;
+}
+
+void TMainForm::OpenPicture(TBitmap picture) {
+  FileNew();
   *UndoBitmap = std::move(picture);
   TCanvas& canvas = Hanshi->Canvas();
   canvas.Draw(0, 0, *UndoBitmap);  // top-left on the paper's; the paper keeps its size
   canvas.Pen.SetWidth(BrushSize);
   canvas.Pen.Color = clBlack;
+  // The picture as it was read, not the file's name: the file may change.
+  RecordPicture(*this, "open", *UndoBitmap);
 }
 
 void TMainForm::FileSave() {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/event_record.h"
 #include "app/main_form.h"
 #include "core/bmp_format.h"
 #include "core/file_io.h"
@@ -161,6 +162,7 @@ void TMainForm::FilePrint() {
     TPrintTempFiles temp;
     Hanshi->SetPicture(temp.WriteAndReadBack(Hanshi->Picture()));
   }
+  RecordLine(QStringLiteral("reload"));  // the same pixels, on a fresh canvas
   if (!PrintDialog) PrintDialog = new TPrintDialog(this);
   if (!PrintDialog->Execute()) return;
   QPainter& page = Printer().BeginDoc();  // one page

@@ -2,6 +2,8 @@
 // ink-density box.
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
+#include <iterator>
 
 #include "app/main_form.h"
 
@@ -20,6 +22,11 @@ int SelectedItemIndex(const QComboBox* box) {
 }
 
 }  // namespace
+
+int BrushSizeItem(int size) {
+  const auto* found = std::find(std::begin(kBrushSizes), std::end(kBrushSizes), size);
+  return found == std::end(kBrushSizes) ? -1 : int(found - std::begin(kBrushSizes));
+}
 
 void TMainForm::ComboBox1Change() {
   const int index = SelectedItemIndex(ComboBox1);

@@ -118,8 +118,19 @@ TBitmap DecodeClipboardPicture(const QString& format, const QByteArray& bytes, i
 
 }  // namespace
 
+namespace {
+int clipboard_left_alone = 0;
+}  // namespace
+
+TClipboardLeftAlone::TClipboardLeftAlone() {
+  ++clipboard_left_alone;
+}
+TClipboardLeftAlone::~TClipboardLeftAlone() {
+  --clipboard_left_alone;
+}
+
 void PutClipboardImage(const TBitmap& bitmap) {
-  if (bitmap.Empty()) return;
+  if (bitmap.Empty() || clipboard_left_alone > 0) return;
   // A view over the bitmap's pixels, copied so the clipboard owns its data.
   const QImage view(reinterpret_cast<const uchar*>(bitmap.Pixels()), bitmap.Width(),
                     bitmap.Height(), bitmap.Width() * 4, QImage::Format_RGB32);

@@ -9,6 +9,17 @@
 // can then paste it in whatever image formats Qt offers (image/png, ...).
 void PutClipboardImage(const TBitmap& bitmap);
 
+// While one exists, PutClipboardImage leaves the clipboard as it is: a
+// strokes file or the playback cuts and copies on its sheet only, not on
+// the user's clipboard.
+class TClipboardLeftAlone {
+ public:
+  TClipboardLeftAlone();
+  ~TClipboardLeftAlone();
+  TClipboardLeftAlone(const TClipboardLeftAlone&) = delete;
+  TClipboardLeftAlone& operator=(const TClipboardLeftAlone&) = delete;
+};
+
 // True when the clipboard offers a picture: Qt's own image data or any
 // "image/..." format.
 bool ClipboardOffersImage();

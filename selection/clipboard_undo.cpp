@@ -1,6 +1,7 @@
 // Edit commands: Copy and Cut put the selection on the system clipboard and
 // end selection mode, Paste draws the clipboard's picture at the paper's
 // top-left corner, Undo draws the one-level snapshot back.
+#include "app/event_record.h"
 #include "app/main_form.h"
 #include "selection/clipboard.h"
 
@@ -36,17 +37,25 @@ void TMainForm::EditCut() {
 
 void TMainForm::EditPaste() {
   if (!ClipboardOffersImage()) return;
+  // Read before anything changes: a clipboard that yields no picture leaves
+  // the sheet and a pending tail as they were. Only the paper's corner of it
+  // is ever shown, so no more than that is decoded.
+  const TBitmap& paper = Hanshi->Picture();
+  PastePicture(ReadClipboardImage(paper.Width(), paper.Height()));
+}
+
+void TMainForm::PastePicture(const TBitmap& picture) {
   EndPendingTail();
   struct ReleaseOnExit {
     std::unique_ptr<TBitmap>& bitmap;
     ~ReleaseOnExit() { bitmap.reset(); }
   } release{PasteBitmap};
-  const TBitmap& paper = Hanshi->Picture();
-  PasteBitmap = std::make_unique<TBitmap>(ReadClipboardImage(paper.Width(), paper.Height()));
+  PasteBitmap = std::make_unique<TBitmap>(picture);
   // Frames come off first: a later restore of the snapshot, which predates
   // the paste, would otherwise take the paste away with them.
   WipeSelectionFrames();
   Hanshi->Canvas().Draw(0, 0, *PasteBitmap);
+  RecordPicture(*this, "paste", *PasteBitmap);  // the picture itself: no clipboard on replay
 }
 
 void TMainForm::EditUndo() {

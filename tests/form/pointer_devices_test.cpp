@@ -157,7 +157,7 @@ TEST_F(PointerDevicesTest, PenLeavingThePaperEndsThePendingTail) {
 }
 
 // With TALVEN_RECORD set, the program writes what it handles as a replay
-// script, line by line.
+// script, line by line; a save is a comment, never run again.
 TEST_F(PointerDevicesTest, EventRecordWritesEveryEventAndCommand) {
   const QString path = dir_.filePath("record.txt");
   form_->show();  // a hidden window gets its resize events only when shown
@@ -175,7 +175,7 @@ TEST_F(PointerDevicesTest, EventRecordWritesEveryEventAndCommand) {
   QApplication::sendEvent(form_->Hanshi, &leave);
   form_->ComboBox1->setCurrentIndex(3);
   emit form_->ComboBox1->activated(3);
-  form_->CheckBox1->setChecked(true);
+  form_->CheckBox1->click();
   TDialogScript::Push(dir_.filePath("a b.bmp"));
   form_->FileSaveAsItem->trigger();
   TDialogScript::Push(std::nullopt);
@@ -189,8 +189,11 @@ TEST_F(PointerDevicesTest, EventRecordWritesEveryEventAndCommand) {
   QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
   lines.removeFirst();  // the heading comment
   const QStringList expected = {size,
+                                "hane off",
                                 "brush classic",
                                 "density 100",
+                                "ComboBox1Change 2",
+                                "SpeedButton9Click 000000",
                                 "move 50 60 @700",
                                 "down 50 60 @710",
                                 "move 54 61 @718 p=0.25",
@@ -199,13 +202,12 @@ TEST_F(PointerDevicesTest, EventRecordWritesEveryEventAndCommand) {
                                 "leave",
                                 "ComboBox1Change 3",
                                 "hane on",
-                                "FileSaveAs " + dir_.filePath("a b.bmp"),
+                                "# FileSaveAs: not run again on replay",
                                 "FileOpen cancel",
                                 "EditUndo",
                                 "size 300 200",
                                 ""};
   EXPECT_EQ(lines.join('|').toStdString(), expected.join('|').toStdString());
-  EXPECT_EQ(PointerEventLine("up", -3, 4, {12, 1}), "up -3 4 @12 p=0.0009765625");
 }
 
 TEST_F(PointerDevicesTest, UnwritableRecordIsReportedAndTheProgramGoesOn) {

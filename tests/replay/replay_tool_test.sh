@@ -110,6 +110,27 @@ if ! cmp -s "$work/blank.bmp" "$work/white.bmp"; then
   echo "FAIL: the sheet taken as the model did not leave a blank sheet" >&2
   failures=$((failures + 1))
 fi
+# The strokes of a sheet: saved with their pictures beside them, opened on a
+# new sheet and played, they draw the same paper; the saved file replays as
+# a script of its own. A strokes file that saves is refused, naming its line.
+sheet="size 300 200\nhane on\n$plain"
+sheet+="ComboBox1Change 4\nSpeedButton9Click 2040C0\nclock @5000 move 16 17 16\n"
+sheet+="down 20 150 @5000\nmove 120 120 @5016\nmove 250 170 @5032\nup 250 170 @5040\n"
+sheet+="SpeedButton8Click\ndown 10 10\nmove 60 40\nup 60 40\nEditCopy\nEditPaste\n"
+picture sheet "${sheet}strokes save $work/kept.txt\nFileNew\nstrokes open $work/kept.txt\nplay\n"
+printf '%b' "save $work/from_strokes.bmp\n" >>"$work/kept.txt"
+timeout 60 "$replay" "$work/kept.txt" >/dev/null 2>&1 || echo "FAIL: the strokes file does not replay" >&2
+for each in "$work/sheet.bmp" "$work/from_strokes.bmp"; do
+  if ! cmp -s "$work/sheet.bmp" "$each" || ! grep -qx 'paste kept-1.bmp' "$work/kept.txt"; then
+    echo "FAIL: the strokes do not draw the sheet again ($each)" >&2
+    failures=$((failures + 1))
+  fi
+done
+printf '# TALVEN strokes\nsize 100 100\nFileSave\n' >"$work/saving.txt"
+expect 0 "TALVEN: 筆順ﾌｧｲﾙ $work/saving.txt の 3 行目は実行できません (FileSave)" \
+  "strokes open $work/saving.txt\nsave $out\n"
+expect 2 "line 1: strokes takes save or open and a path" "strokes play x\n"
+expect 0 "TALVEN: ﾌｧｲﾙ $work/none.bmp は開けません." "paste none.bmp\nsave $out\n"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed" >&2

@@ -1,0 +1,208 @@
+#include "core/replay_script.h"
+
+#include <charconv>
+#include <climits>
+
+namespace {
+
+constexpr std::string_view kSpaces = " \t\r\n\v\f";
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kSpaces);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kSpaces);
+  return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+int ToInt(const std::string& text, int min, int max) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    throw TScriptError("not a number: " + text);
+  if (value < min || value > max) {
+    throw TScriptError("out of range (" + std::to_string(min) + " to " + std::to_string(max) +
+                       "): " + text);
+  }
+  return int(value);
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// "@" and 1 to 15 digits.
+bool IsTime(std::string_view word) {
+  return word.size() >= 2 && word.size() <= 16 && word[0] == '@' && AllDigits(word.substr(1));
+}
+
+// "p=" and a decimal without sign or exponent: "1", "0.5", ".25", "1.".
+bool IsPressure(std::string_view word) {
+  if (word.substr(0, 2) != "p=") return false;
+  const std::string_view number = word.substr(2);
+  const std::size_t point = number.find('.');
+  if (point == std::string_view::npos) return AllDigits(number);
+  const std::string_view whole = number.substr(0, point), fraction = number.substr(point + 1);
+  if (fraction.find('.') != std::string_view::npos) return false;
+  if (whole.empty()) return AllDigits(fraction);
+  return AllDigits(whole) && (fraction.empty() || AllDigits(fraction));
+}
+
+void Expect(const TScriptLine& line, std::size_t count) {
+  if (line.Args.size() != count)
+    throw TScriptError(line.Command + " takes " + std::to_string(count) + " arguments");
+}
+
+}  // namespace
+
+bool IsPointerCommand(std::string_view command) {
+  return command == "down" || command == "move" || command == "up";
+}
+
+bool IsPictureCommand(std::string_view command) {
+  return command == "paste" || command == "open" || command == "snapshot";
+}
+
+bool FitsOnAScriptLine(std::string_view text) {
+  return !text.empty() && text.find_first_of("\r\n#") == std::string_view::npos &&
+         Trimmed(text) == text;
+}
+
+std::string ScriptErrorText(int number, const std::string& reason) {
+  return "line " + std::to_string(number) + ": " + reason;
+}
+
+std::optional<TScriptLine> TScriptParser::Parse(std::string_view text) {
+  ++number_;
+  const std::string_view code = Trimmed(text.substr(0, text.find('#')));
+  if (code.empty()) return std::nullopt;
+  TScriptLine line;
+  line.Number = number_;
+  std::vector<std::string> words = Words(code);
+  line.Command = words.front();
+  line.Args.assign(words.begin() + 1, words.end());
+  line.Rest = std::string(Trimmed(code.substr(line.Command.size())));
+  const std::string& command = line.Command;
+  if (command == "size") {
+    Expect(line, 2);
+    line.Numbers = {ToInt(line.Args[0], 0, kScriptMaxSize), ToInt(line.Args[1], 0, kScriptMaxSize)};
+  } else if (IsPointerCommand(command)) {
+    ParsePointer(line);
+  } else if (command == "leave" || command == "reload" || command == "play") {
+    Expect(line, 0);
+  } else if (command == "hane") {
+    Expect(line, 1);
+    if (line.Args[0] != "on" && line.Args[0] != "off") throw TScriptError("hane takes on or off");
+  } else if (command == "brush") {
+    Expect(line, 1);
+    if (line.Args[0] != "classic" && line.Args[0] != "sumi")
+      throw TScriptError("brush takes classic or sumi");
+  } else if (command == "density") {
+    Expect(line, 1);
+    line.Numbers = {ToInt(line.Args[0], kScriptMinDensity, kScriptMaxDensity)};
+  } else if (command == "save" || IsPictureCommand(command)) {
+    if (line.Rest.empty()) throw TScriptError(command + " takes a path");
+  } else if (command == "strokes") {
+    if (line.Args.size() < 2 || (line.Args[0] != "save" && line.Args[0] != "open"))
+      throw TScriptError("strokes takes save or open and a path");
+    line.Rest = std::string(Trimmed(std::string_view(line.Rest).substr(line.Args[0].size())));
+  } else if (command == "clock") {
+    ParseClock(line);
+  } else if (command == "ComboBox1Change" || command == "ComboBox2Change") {
+    Expect(line, 1);
+    line.Numbers = {ToInt(line.Args[0], INT_MIN, INT_MAX)};
+  } else if (command == "About1Click") {
+    if (!line.Rest.empty() && line.Rest != "ok")
+      throw TScriptError("About1Click takes ok or nothing");
+  }
+  return line;
+}
+
+// "clock" alone: a clock that has heard no event; else "clock @MS move|still
+// G..." with up to 7 gaps of 0 to 1000 ms. Pointer lines after it go on from
+// its time, which may lie before the previous pointer line's.
+void TScriptParser::ParseClock(TScriptLine& line) {
+  if (line.Args.empty()) {
+    last_time_.reset();
+    return;
+  }
+  const std::vector<std::string>& args = line.Args;
+  if (args.size() < 2 || args.size() > 9 || !IsTime(args[0]) ||
+      (args[1] != "move" && args[1] != "still"))
+    throw TScriptError("clock takes @MS, move or still and up to 7 gaps");
+  line.Pointer.TimeMs = std::stoll(args[0].substr(1));
+  for (std::size_t i = 2; i < args.size(); ++i) line.Numbers.push_back(ToInt(args[i], 0, 1000));
+  last_time_ = line.Pointer.TimeMs;
+}
+
+void TScriptParser::ParsePointer(TScriptLine& line) {
+  if (line.Args.size() < 2 || line.Args.size() > 4)
+    throw TScriptError(line.Command + " takes X Y [@MS] [p=P]");
+  line.X = ToInt(line.Args[0], -kScriptMaxCoordinate, kScriptMaxCoordinate);
+  line.Y = ToInt(line.Args[1], -kScriptMaxCoordinate, kScriptMaxCoordinate);
+  ParsePointerInfo(line, 2);
+}
+
+// The optional "@MS" and "p=P" after a pointer event's coordinates.
+void TScriptParser::ParsePointerInfo(TScriptLine& line, std::size_t first) {
+  const std::vector<std::string>& words = line.Args;
+  TPointerInfo& info = line.Pointer;
+  std::size_t i = first;
+  if (i < words.size() && words[i].starts_with('@')) {
+    if (!IsTime(words[i])) throw TScriptError("not a time: " + words[i]);
+    info.TimeMs = std::stoll(words[i].substr(1));
+    if (last_time_ && *info.TimeMs < *last_time_)
+      throw TScriptError("time goes back: " + words[i] + " after @" + std::to_string(*last_time_));
+    ++i;
+  }
+  if (i < words.size() && words[i].starts_with("p=")) {
+    if (!IsPressure(words[i])) throw TScriptError("not a pressure: " + words[i]);
+    double p = 0;
+    const std::string number = words[i].substr(2);
+    std::from_chars(number.data(), number.data() + number.size(), p);
+    if (p > 1) throw TScriptError("pressure out of range (0 to 1): " + words[i]);
+    info.Pressure = PressureSteps(p);
+    ++i;
+  }
+  if (i < words.size()) throw TScriptError("expected [@MS] [p=P] after X Y: " + words[i]);
+  if (!info.TimeMs) info.TimeMs = last_time_ ? *last_time_ + kBrushTickMs : 0;
+  last_time_ = info.TimeMs;
+}
+
+std::string ClockLine(const TBrushClock& clock) {
+  if (!clock.Started()) return "clock";
+  std::string line =
+      "clock @" + std::to_string(clock.Now()) + (clock.LastWasMovement() ? " move" : " still");
+  for (int gap : clock.LearnedGaps()) line += ' ' + std::to_string(gap);
+  return line;
+}
+
+std::string PointerLine(std::string_view kind, int x, int y, const TPointerInfo& info) {
+  std::string line = std::string(kind) + ' ' + std::to_string(x) + ' ' + std::to_string(y);
+  if (info.TimeMs) line += " @" + std::to_string(*info.TimeMs);
+  if (info.Pressure != kPressureOne) {
+    // Steps of 1/1024 have at most ten decimals (10^10 / 1024 = 9765625):
+    // the text is exact, and no locale's decimal comma gets into it.
+    std::string p = "0";
+    if (info.Pressure > 0) {
+      const std::string digits = std::to_string(std::int64_t{info.Pressure} * 9765625);
+      p = "0." + std::string(10 - digits.size(), '0') + digits;
+      while (p.ends_with('0')) p.pop_back();
+    }
+    line += " p=" + p;
+  }
+  return line;
+}

@@ -1,0 +1,196 @@
+#include "core/stroke_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/replay_script.h"
+
+namespace {
+
+// --- the parser --------------------------------------------------------------
+
+TEST(ScriptParser, LinesItKnowsAndTheirValues) {
+  TScriptParser parser;
+  EXPECT_FALSE(parser.Parse("   # only a comment"));
+  EXPECT_FALSE(parser.Parse(""));
+  auto size = parser.Parse("size 32767 0  # the largest");
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->Number, 3);
+  EXPECT_EQ(size->Numbers, (std::vector<int>{32767, 0}));
+
+  // A pointer line without a time comes 8 ms after the one before (the
+  // first at 0); a clock line sets where the times go on from.
+  auto down = parser.Parse("down -1073741823 5");
+  EXPECT_EQ(down->X, -1073741823);
+  EXPECT_EQ(*down->Pointer.TimeMs, 0);
+  auto move = parser.Parse("move 1 2 p=.5");
+  EXPECT_EQ(*move->Pointer.TimeMs, 8);
+  EXPECT_EQ(move->Pointer.Pressure, 512);
+  auto clock = parser.Parse("clock @3 move 8 1000 0");
+  EXPECT_EQ(*clock->Pointer.TimeMs, 3);
+  EXPECT_EQ(clock->Numbers, (std::vector<int>{8, 1000, 0}));
+  EXPECT_EQ(*parser.Parse("up 1 2")->Pointer.TimeMs, 11) << "the clock's time may lie before";
+
+  auto paste = parser.Parse("paste  my picture-1.bmp ");
+  EXPECT_EQ(paste->Rest, "my picture-1.bmp");
+  auto strokes = parser.Parse("strokes save /tmp/a b.txt");
+  EXPECT_EQ(strokes->Rest, "/tmp/a b.txt");
+  auto answer = parser.Parse("SpeedButton9Click FF0000");
+  EXPECT_EQ(answer->Rest, "FF0000");
+}
+
+TEST(ScriptParser, LinesItCannotRunSayWhy) {
+  struct Case {
+    const char* line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"size 10", "size takes 2 arguments"},
+      {"size 32768 1", "out of range (0 to 32767): 32768"},
+      {"density 9", "out of range (10 to 100): 9"},
+      {"down 1 1 @99999999999999999", "not a time: @99999999999999999"},
+      {"move 1 1 p=1e0", "not a pressure: p=1e0"},
+      {"move 1 1 p=1.0001", "pressure out of range (0 to 1): p=1.0001"},
+      {"move +1 1", "not a number: +1"},
+      {"paste", "paste takes a path"},
+      {"snapshot   ", "snapshot takes a path"},
+      {"strokes load a.txt", "strokes takes save or open and a path"},
+      {"strokes save", "strokes takes save or open and a path"},
+      {"clock @5", "clock takes @MS, move or still and up to 7 gaps"},
+      {"clock 5 move", "clock takes @MS, move or still and up to 7 gaps"},
+      {"clock @5 still 1 2 3 4 5 6 7 8", "clock takes @MS, move or still and up to 7 gaps"},
+      {"clock @5 still 1001", "out of range (0 to 1000): 1001"},
+      {"play now", "play takes 0 arguments"},
+      {"reload 1", "reload takes 0 arguments"},
+      {"ComboBox1Change 99999999999", "out of range (-2147483648 to 2147483647): 99999999999"},
+  };
+  for (const Case& c : cases) {
+    TScriptParser parser;
+    try {
+      parser.Parse(c.line);
+      ADD_FAILURE() << c.line << " was taken";
+    } catch (const TScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), c.reason) << c.line;
+    }
+  }
+  EXPECT_EQ(ScriptErrorText(7, "unknown command: x"), "line 7: unknown command: x");
+}
+
+TEST(ScriptParser, ATimeGoingBackStopsTheScriptButLeavesTheLastTime) {
+  TScriptParser parser;
+  parser.Parse("move 1 1 @20");
+  EXPECT_THROW(parser.Parse("move 1 1 @19"), TScriptError);
+  EXPECT_EQ(*parser.LastPointerTime(), 20);
+}
+
+// Every pressure step is written exactly and reads back as itself.
+TEST(PointerLine, EveryPressureStepRoundTrips) {
+  for (int p = 0; p <= kPressureOne; ++p) {
+    const std::string text = PointerLine("move", -3, 4, {12, p});
+    TScriptParser parser;
+    const auto line = parser.Parse(text);
+    ASSERT_TRUE(line) << text;
+    ASSERT_EQ(line->Pointer.Pressure, p) << text;
+  }
+  EXPECT_EQ(PointerLine("up", -3, 4, {12, 1}), "up -3 4 @12 p=0.0009765625");
+  EXPECT_EQ(PointerLine("down", 0, 0, {{}, 0}), "down 0 0 p=0");
+  EXPECT_EQ(PointerLine("move", 5, 6, {7, kPressureOne}), "move 5 6 @7");
+}
+
+TEST(ClockLine, CarriesWhatTheClockLearnt) {
+  EXPECT_EQ(ClockLine(TBrushClock()), "clock");
+  TBrushClock clock;
+  std::int64_t t = 100;
+  clock.Event(t, false);
+  for (int gap : {16, 17, 15, 16, 900, 16, 17, 16, 15}) clock.Event(t += gap, true);
+  const std::string line = ClockLine(clock);
+  EXPECT_EQ(line, "clock @1128 move 15 16 900 16 17 16 15") << "the last seven gaps";
+  TScriptParser parser;
+  const auto parsed = parser.Parse(line);
+  const TBrushClock again =
+      TBrushClock::Learnt(*parsed->Pointer.TimeMs, parsed->Args[1] == "move", parsed->Numbers);
+  EXPECT_EQ(again.LearnedGaps(), clock.LearnedGaps());
+  EXPECT_EQ(again.ReportInterval(), clock.ReportInterval());
+  EXPECT_EQ(again.Now(), clock.Now());
+  EXPECT_EQ(ClockLine(again), line);
+}
+
+// --- the record ----------------------------------------------------------------
+
+// A record of random steps reads back step for step, and its script lines
+// parse back to the same pointer events.
+TEST(StrokeRecord, StepsReadBackAsTheyWereAdded) {
+  std::mt19937 random(7);
+  TStrokeRecord record;
+  std::vector<std::string> expected;
+  const TBitmap picture(3, 2, RGB(255, 0, 0));
+  std::int64_t t = 1'000'000'000'000;
+  for (int i = 0; i < 5000; ++i) {
+    const int what = random() % 10;
+    if (what < 7) {
+      const char* kind = what == 0 ? "down" : what == 1 ? "up" : "move";
+      const int x = int(random() % 2147483647) - 1073741823;
+      const int y = random() % 2 ? int(random() % 100) : -int(random() % 1073741823);
+      TPointerInfo info{t += random() % 3 == 0 ? 0 : random() % 100000, int(random() % 1025)};
+      if (random() % 50 == 0) info.TimeMs.reset();
+      record.AddPointer(kind, x, y, info);
+      expected.push_back(PointerLine(kind, x, y, info));
+    } else if (what < 9) {
+      const std::string line = "EditUndo " + std::to_string(i);
+      record.AddLine(line);
+      expected.push_back(line);
+    } else {
+      record.AddPicture("paste", picture);
+      std::string line = "paste p";
+      line += std::to_string(record.PictureCount());
+      expected.push_back(line);
+    }
+  }
+  ASSERT_EQ(record.StepCount(), expected.size());
+  TStrokeRecord::TReader reader = record.Read();
+  TStrokeRecord::TStep step;
+  for (const std::string& line : expected) {
+    ASSERT_TRUE(reader.Next(step));
+    std::string name = "p";
+    name += std::to_string(step.PictureNumber);
+    ASSERT_EQ(TStrokeRecord::Line(step, name), line);
+    if (step.Kind == TStrokeRecord::skPicture) {
+      EXPECT_EQ(step.Picture->Pixel(2, 1), picture.Pixel(0, 0));
+    }
+  }
+  EXPECT_FALSE(reader.Next(step));
+}
+
+// An hour of drawing without pause at 1000 Hz: 3.6 million pointer events
+// in strokes of two seconds, of a mouse (full pressure) and of a pen whose
+// pressure changes with every event.
+std::size_t HourAt1000Hz(bool pen) {
+  TStrokeRecord record;
+  std::mt19937 random(1);
+  int x = 400, y = 300, pressure = kPressureOne;
+  std::int64_t t = 5'000'000;
+  for (int stroke = 0; stroke < 1800; ++stroke) {
+    record.AddPointer("down", x, y, {t, pressure});
+    for (int i = 0; i < 1998; ++i) {
+      x += int(random() % 9) - 4, y += int(random() % 9) - 4;
+      if (pen) pressure = 400 + int(random() % 200);
+      record.AddPointer("move", x, y, {++t, pressure});
+    }
+    record.AddPointer("up", x, y, {++t, pressure});
+  }
+  EXPECT_EQ(record.StepCount(), 3'600'000u);
+  return record.StepBytes();
+}
+
+TEST(StrokeRecord, AnHourAt1000HzStaysWithin32MB) {
+  const std::size_t mouse = HourAt1000Hz(false), pen = HourAt1000Hz(true);
+  std::printf("an hour at 1000 Hz: mouse %zu bytes, pen %zu bytes\n", mouse, pen);
+  EXPECT_LE(mouse, std::size_t{32} << 20);
+  EXPECT_LE(pen, std::size_t{32} << 20);
+}
+
+}  // namespace
