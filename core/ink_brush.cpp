@@ -10,6 +10,11 @@ constexpr double kThinnestRadius = 0.5;
 // Pieces a sweep is drawn in.
 constexpr int kSweepPieces = 8;
 
+// A pointer position is the centre of its pixel.
+double Centre(int v) {
+  return v + 0.5;
+}
+
 // Lays the coverage the rasteriser reports into the stroke's mask and, where
 // it grew, the ink over the paper as it was at the press.
 struct InkSink {
@@ -73,7 +78,7 @@ TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int 
   pressure_ = pressure;
   along_ = 0;
   active_ = true;
-  x_ = x, y_ = y;
+  x_ = Centre(x), y_ = Centre(y);
   r_ = RadiusFor(0);
   // The brush pressed in from rest: the full body at once.
   Piece(paper, {x_, y_, r_, x_, y_, r_}, 0, 0);
@@ -86,17 +91,17 @@ TRect TInkBrush::Move(TBitmap& paper, int x, int y, std::int64_t t, int pressure
   motion_.Advance(x, y, t);
   pressure_ = pressure;
   const double r = RadiusFor(motion_.Speed());
-  const double dx = x - x_, dy = y - y_;
-  Piece(paper, {x_, y_, r_, double(x), double(y), r}, std::sqrt(dx * dx + dy * dy),
-        motion_.Speed());
-  x_ = x, y_ = y, r_ = r;
+  const double cx = Centre(x), cy = Centre(y);
+  const double dx = cx - x_, dy = cy - y_;
+  Piece(paper, {x_, y_, r_, cx, cy, r}, std::sqrt(dx * dx + dy * dy), motion_.Speed());
+  x_ = cx, y_ = cy, r_ = r;
   return TakeChanged();
 }
 
 TRect TInkBrush::Release(TBitmap& paper, int x, int y, std::int64_t t) {
   if (!active_) return {};
   if (rebase_) Rebase(paper);
-  if (x != x_ || y != y_) Move(paper, x, y, t, pressure_);
+  if (Centre(x) != x_ || Centre(y) != y_) Move(paper, x, y, t, pressure_);
   if (t - motion_.LastMoved() >= kInkRestMs) {
     // とめ: the hand rested, the brush settles to its full width there.
     motion_.Advance(x, y, t);

@@ -8,7 +8,7 @@ namespace {
 // Ink used per px of path: a little at any speed, much more when the brush is
 // dragged fast (a fast brush leaves the paper before the ink flows).
 constexpr double kUseBase = 0.15;
-constexpr double kUsePerPx = 1.0 / 3000;
+constexpr double kUsePerPx = 1.0 / 5000;
 // Below this load the brush starts to break into streaks.
 constexpr double kDryLoad = 0.5;
 // A streak keeps its ink over about this length of path, then changes.

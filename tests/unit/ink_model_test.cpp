@@ -41,13 +41,15 @@ TEST(InkModelTest, LoadLastsLongerSlowThanFast) {
   slow.Fill(), fast.Fill();
   for (int i = 0; i < 20; ++i) slow.Use(10, 100);  // 200 px at 100 px/s
   EXPECT_EQ(slow.Dryness(), 0);
-  double at800 = 0;
+  double at200 = 0, at600 = 0;
   for (int i = 0; i < 60; ++i) {  // 1200 px at 2500 px/s, 20 px per event
     fast.Use(20, 2500);
-    if (i == 39) at800 = fast.Dryness();
+    if (i == 9) at200 = fast.Dryness();
+    if (i == 29) at600 = fast.Dryness();
   }
-  EXPECT_GT(at800, 0) << "dry before the last third";
-  EXPECT_GT(fast.Dryness(), at800);
+  EXPECT_EQ(at200, 0) << "a fresh load starts solid";
+  EXPECT_GT(at600, 0) << "dry before the last third";
+  EXPECT_GT(fast.Dryness(), at600);
   EXPECT_GE(fast.Load(), 0);
 }
 
@@ -65,7 +67,7 @@ TEST(InkModelTest, StreaksComeFromTheSeedAlone) {
   a.Wet(0, 300);
   for (double ink : across(a)) EXPECT_EQ(ink, 1.0) << "a wet brush lays solid ink";
 
-  a.Wet(0.9, 300), b.Wet(0.9, 300), other.Wet(0.9, 300);
+  a.Wet(0.6, 300), b.Wet(0.6, 300), other.Wet(0.6, 300);
   const std::vector<double> inkA = across(a);
   EXPECT_EQ(inkA, across(b));
   EXPECT_NE(inkA, across(other));
