@@ -9,6 +9,14 @@ namespace {
 constexpr double kThinnestRadius = 0.5;
 // Pieces a sweep is drawn in.
 constexpr int kSweepPieces = 8;
+// A sweep leaves the paper: toward its point fewer bristles touch, so it
+// breaks into streaks up to this dryness whatever ink is left.
+constexpr double kSweepDryness = 0.45;
+
+// Where the tip touches before the press, across and up by this share of the
+// body's radius, and its radius there.
+constexpr double kPressInReach = 0.5;
+constexpr double kPressInTip = 0.4;
 
 // A pointer position is the centre of its pixel.
 double Centre(int v) {
@@ -80,8 +88,10 @@ TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int 
   active_ = true;
   x_ = Centre(x), y_ = Centre(y);
   r_ = RadiusFor(0);
-  // The brush pressed in from rest: the full body at once.
-  Piece(paper, {x_, y_, r_, x_, y_, r_}, 0, 0);
+  // 打ち込み: the tip touches above and to the left and the brush is pressed
+  // down to the right into its full body, which gives the head its corner.
+  const double tip = kPressInReach * r_;
+  Piece(paper, {x_ - tip, y_ - tip, kPressInTip * r_, x_, y_, r_}, 0, 0);
   return TakeChanged();
 }
 
@@ -145,16 +155,17 @@ void TInkBrush::Sweep(TBitmap& paper) {
     const double x = x_ + hx * length * u, y = y_ + hy * length * u;
     // Thins fast at first, then runs out in a long fine point.
     const double r = std::max(kThinnestRadius, r_ * (1 - u) * std::sqrt(1 - u));
-    Piece(paper, {px, py, pr, x, y, r}, length / kSweepPieces, speed);
+    Piece(paper, {px, py, pr, x, y, r}, length / kSweepPieces, speed, kSweepDryness * u);
     px = x, py = y, pr = r;
   }
   x_ = px, y_ = py, r_ = pr;
 }
 
-void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double speed) {
+void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double speed,
+                      double lifting) {
   load_.Use(length, speed);
   along_ += length;
-  const double dryness = load_.Dryness();
+  const double dryness = std::max(load_.Dryness(), lifting);
   bristles_.Wet(dryness, along_ - 0.5 * length);
   const TTaperShape shape(taper);
   const TRect clip{0, 0, std::min(paper.Width(), base_.Width()),

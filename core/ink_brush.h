@@ -51,8 +51,9 @@ class TInkBrush {
 
  private:
   double RadiusFor(double speed) const;
-  // One piece of the footprint's path, drawn at `speed` (for the ink used).
-  void Piece(TBitmap& paper, const TTaper& taper, double length, double speed);
+  // One piece of the footprint's path, drawn at `speed` (for the ink used),
+  // at least as dry as `lifting` (a brush leaving the paper).
+  void Piece(TBitmap& paper, const TTaper& taper, double length, double speed, double lifting = 0);
   void Sweep(TBitmap& paper);
   TRect TakeChanged();
   void Rebase(const TBitmap& paper);

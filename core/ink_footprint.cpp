@@ -51,7 +51,7 @@ void TInkMotion::Advance(double x, double y, std::int64_t t) {
 }
 
 double SpeedShare(double speed) {
-  const double q = speed / 600;
+  const double q = speed / 750;
   return 0.3 + 0.7 / (1 + q * q);
 }
 
@@ -68,5 +68,5 @@ double InkBodyWidth(int brushSize) {
 }
 
 double SweepLength(double speed, double body) {
-  return std::min(speed * 0.04, 2.5 * body + 20);
+  return std::min(speed * 0.05, 2.5 * body + 20);
 }
