@@ -134,6 +134,7 @@ void TInkBrush::Rebase(const TBitmap& paper) {
   base_ = paper;
   mask_.Reset(paper.Width(), paper.Height());
   rebase_ = false;
+  fresh_ = true;
 }
 
 double TInkBrush::RadiusFor(double speed) const {
@@ -180,7 +181,11 @@ void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double
                ToPixel(settings_.Color),
                settings_.Density,
                changed_};
-  RasterTaper(shape, clip, sink);
+  // The start disc is the last piece's end, laid already, unless the mask
+  // was just started afresh.
+  const TDisc laid{taper.X0, taper.Y0, taper.R0};
+  RasterTaper(shape, clip, sink, fresh_ ? nullptr : &laid);
+  fresh_ = false;
 }
 
 TRect TInkBrush::TakeChanged() {

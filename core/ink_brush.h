@@ -70,5 +70,6 @@ class TInkBrush {
   int pressure_ = 1024;
   bool active_ = false;
   bool rebase_ = false;
+  bool fresh_ = true;  // nothing laid in the mask yet
   TRect changed_;
 };

@@ -30,6 +30,7 @@ TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
   length_ = std::sqrt(dx * dx + dy * dy);
   one_disc_ = length_ <= std::fabs(t_.R0 - t_.R1);
   if (one_disc_) {
+    start_holds_all_ = t_.R0 >= t_.R1;
     // The smaller disc lies inside the larger: only the larger counts.
     if (t_.R1 > t_.R0) t_.X0 = t_.X1, t_.Y0 = t_.Y1, t_.R0 = t_.R1;
     t_.X1 = t_.X0, t_.Y1 = t_.Y0, t_.R1 = t_.R0;

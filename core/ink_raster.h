@@ -53,13 +53,22 @@ class TTaperShape {
   double Along(double px, double py) const { return (px - t_.X0) * ux_ + (py - t_.Y0) * uy_; }
 
   const TTaper& Taper() const { return t_; }
+  // True where the start disc alone is the nearest part of the boundary (or
+  // the start disc holds the whole shape): there the shape covers a pixel
+  // exactly as its start disc does.
+  bool ByStartDisc(double px, double py) const {
+    if (one_disc_) return start_holds_all_;
+    const double qx = px - t_.X0, qy = py - t_.Y0;
+    return cos_ * (qx * ux_ + qy * uy_) < sin_ * std::fabs(qy * ux_ - qx * uy_);
+  }
 
  private:
   TTaper t_;
   double length_ = 0;
-  double ux_ = 1, uy_ = 0;    // unit axis from start to end
-  double sin_ = 0, cos_ = 1;  // slope of the sides: (R0 - R1) / length and its complement
-  bool one_disc_ = false;     // one disc holds the other
+  double ux_ = 1, uy_ = 0;        // unit axis from start to end
+  double sin_ = 0, cos_ = 1;      // slope of the sides: (R0 - R1) / length and its complement
+  bool one_disc_ = false;         // one disc holds the other
+  bool start_holds_all_ = false;  // ... and it is the start disc
 };
 
 // Reports the pixels of `shape` within `clip` to `sink`, row by row:
@@ -70,10 +79,19 @@ inline int ClampToInt(double v, int lo, int hi) {
   return v <= lo ? lo : v >= hi ? hi : int(v);
 }
 
+struct TDisc {
+  double X = 0, Y = 0, R = 0;
+};
+
+// Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
+// starts on the disc the previous piece ended with, which has laid them
+// already, so each piece costs what it adds.
 template <class Sink>
-void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink) {
+void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
+                 const TDisc* laid = nullptr) {
   const int top = ClampToInt(shape.Top(), clip.Top, clip.Bottom);
   const int bottom = ClampToInt(shape.Bottom(), top, clip.Bottom);
+  const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
   for (int y = top; y < bottom; ++y) {
     const double cy = y + 0.5;
     double outL, outR;
@@ -88,14 +106,25 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink) {
       in0 = ClampToInt(std::ceil(inL - 0.5), x0, x1);
       in1 = ClampToInt(std::floor(inR - 0.5) + 1, in0, x1);
     }
-    for (int x = x0; x < in0; ++x) {
-      const double c = shape.Coverage(x, y);
-      if (c > 0) sink.Edge(y, x, c);
+    int skip0 = x1, skip1 = x1;  // pixels laid already, empty unless skipping
+    if (skipRadius > 0 && std::fabs(cy - laid->Y) < skipRadius) {
+      const double dy = cy - laid->Y;
+      const double h = std::sqrt(skipRadius * skipRadius - dy * dy);
+      skip0 = ClampToInt(std::ceil(laid->X - h - 0.5), x0, x1);
+      skip1 = ClampToInt(std::floor(laid->X + h - 0.5) + 1, skip0, x1);
     }
-    if (in0 < in1) sink.Run(y, in0, in1);
-    for (int x = in1; x < x1; ++x) {
-      const double c = shape.Coverage(x, y);
-      if (c > 0) sink.Edge(y, x, c);
-    }
+    auto edges = [&](int from, int to) {
+      for (int x = from; x < to; ++x) {
+        if (x >= skip0 && x < skip1) x = skip1;
+        if (x >= to) break;
+        if (laid && shape.ByStartDisc(x + 0.5, cy)) continue;  // as the laid disc gave it
+        const double c = shape.Coverage(x, y);
+        if (c > 0) sink.Edge(y, x, c);
+      }
+    };
+    edges(x0, in0);
+    if (in0 < std::min(in1, skip0)) sink.Run(y, in0, std::min(in1, skip0));
+    if (std::max(in0, skip1) < in1) sink.Run(y, std::max(in0, skip1), in1);
+    edges(in1, x1);
   }
 }

@@ -106,6 +106,42 @@ TEST(InkRasterTest, CoverageMatchesTheModel) {
   }
 }
 
+// A stroke is a chain of pieces, each starting on the disc the last one
+// ended with. Leaving out what that disc laid already changes nothing in the
+// stroke's coverage (the largest any piece gave), and spares most pixels.
+struct KeepLargest {
+  Grid grid;
+  int reported = 0;
+  void Set(int x, int y, double c) {
+    double& g = grid[{x, y}];
+    g = std::max(g, c);
+    ++reported;
+  }
+  void Run(int y, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) Set(x, y, 1);
+  }
+  void Edge(int y, int x, double c) { Set(x, y, c); }
+};
+
+TEST(InkRasterTest, PiecesSkipWhatTheirStartDiscLaid) {
+  const TTaper pieces[] = {{50.5, 50.5, 12, 50.5, 50.5, 12},    {50.5, 50.5, 12, 54.5, 51.5, 11.2},
+                           {54.5, 51.5, 11.2, 57.5, 55.5, 14},  {57.5, 55.5, 14, 57.5, 55.5, 16},
+                           {57.5, 55.5, 16, 57.5, 55.5, 9},     {57.5, 55.5, 9, 40.25, 70.75, 3.5},
+                           {40.25, 70.75, 3.5, 38.5, 71.5, 0.5}};
+  KeepLargest all, skipping;
+  bool first = true;
+  for (const TTaper& t : pieces) {
+    const TTaperShape shape(t);
+    const TDisc laid{t.X0, t.Y0, t.R0};
+    RasterTaper(shape, TRect{0, 0, 200, 200}, all);
+    RasterTaper(shape, TRect{0, 0, 200, 200}, skipping, first ? nullptr : &laid);
+    first = false;
+  }
+  ASSERT_EQ(all.grid.size(), skipping.grid.size());
+  for (const auto& [at, c] : all.grid) EXPECT_NEAR(skipping.grid[at], c, 1e-12);
+  EXPECT_LT(skipping.reported, all.reported * 2 / 3);
+}
+
 TEST(InkRasterTest, ClippedToTheRectangleWhateverTheCoordinates) {
   Collect raster;
   RasterTaper(TTaperShape({-1e9, 5, 8, 1e9, 5, 8}), TRect{0, 0, 50, 10}, raster);
