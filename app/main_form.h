@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "app/program_dir.h"
 #include "core/ini_file.h"
+#include "core/ink_brush.h"
 #include "core/stroke_record.h"
 #include "core/window_fit.h"
 
@@ -226,6 +227,9 @@ class TMainForm : public QMainWindow {
   // stroke's last movement, which its tail keeps after the pen is lifted.
   TBrushClock BrushClock;
   int StrokePressure = kPressureOne;
+  // The stroke of the ink brush under way (active from its press to its
+  // release).
+  TInkBrush InkBrush;
 
   // The client area (below the menu bar): the paper's size.
   int ClientWidth() const;
@@ -242,6 +246,8 @@ class TMainForm : public QMainWindow {
   void SelectionReset();
   // Ends a tail still waiting for movements.
   void EndPendingTail();
+  // A movement of an ink brush stroke (drawing/brush_strokes.cpp).
+  void InkBrushMove(int X, int Y, TPointerInfo Pointer);
   // No selection: all four edges 0.
   void ClearSelectionRect() { SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0; }
   bool HasSelection() const {

@@ -95,6 +95,9 @@ class TCanvas {
   // The area changed since the last call, and forgets it.
   TRect TakeDirty();
   TRect Dirty() const { return dirty_; }
+  // Adds r to the dirty rectangle: for pixels written into the bitmap
+  // directly rather than through the canvas.
+  void MarkChanged(const TRect& r) { MarkDirty(r); }
 
  private:
   void MarkDirty(const TRect& r);

@@ -6,6 +6,10 @@
 // ticks of the events' own times (core/brush_clock.h), so events 8 ms apart
 // draw one step, one speed distance and one tail pixel each. A pen's
 // pressure scales every width.
+//
+// With the ink brush chosen, the same handlers pass the press, movements and
+// release to its stroke (core/ink_brush.h) with the brush clock's time, and
+// mark what it inked for repainting.
 #include <QCheckBox>
 
 #include "app/main_form.h"
@@ -21,12 +25,32 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
   StrokeWidth = 0;
   LastX = X, LastY = Y;
   StrokeState = ssStroke;
+  InkBrush.End();
+  if (BrushModel == bmSumi && !SelectMode) {
+    ClearSelectionRect();  // ink drops any selection
+    RemoveSelectAllFrame();
+    StrokePressure = Pointer.Pressure;
+    const TInkSettings ink{BrushSize, InkColor, InkDensity, CheckBox1->isChecked()};
+    canvas.MarkChanged(
+        InkBrush.Press(canvas.Bitmap(), ink, X, Y, BrushClock.Now(), Pointer.Pressure));
+  }
+}
+
+// A movement of the ink brush's stroke.
+void TMainForm::InkBrushMove(int X, int Y, TPointerInfo Pointer) {
+  ClearSelectionRect();
+  RemoveSelectAllFrame();
+  StrokePressure = Pointer.Pressure;
+  TCanvas& canvas = Hanshi->Canvas();
+  canvas.MarkChanged(InkBrush.Move(canvas.Bitmap(), X, Y, BrushClock.Now(), Pointer.Pressure));
 }
 
 void TMainForm::HanshiMouseMove(int X, int Y, TPointerInfo Pointer) {
   const TBrushGap gap = BrushClock.Event(Pointer.TimeMs, true);
   if (StrokeState == ssTail && gap.Raw > kTailRestMs) StrokeState = ssIdle;  // the hand rested
-  if (StrokeState != ssIdle) {
+  if (StrokeState != ssIdle && !SelectMode && InkBrush.Active()) {
+    InkBrushMove(X, Y, Pointer);
+  } else if (StrokeState != ssIdle) {
     if (SelectMode) {
       SelectionDragStep(X, Y);
       return;
@@ -66,17 +90,31 @@ void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y, TPointerInf
   BrushClock.Event(Pointer.TimeMs, false);
   BrushClock.StartTail();
   if (SelectMode) SelectionReleaseStep(X, Y);
+  if (InkBrush.Active()) {
+    // The ink brush's stroke ends here, its sweep drawn now: no tail waits.
+    if (SelectMode) {
+      InkBrush.End();
+    } else {
+      TCanvas& canvas = Hanshi->Canvas();
+      canvas.MarkChanged(InkBrush.Release(canvas.Bitmap(), X, Y, BrushClock.Now()));
+    }
+    StrokeState = ssIdle;
+    return;
+  }
   StrokeState = (StrokeWidth == BrushSize && CheckBox1->isChecked()) ? ssTail : ssIdle;
 }
 
 // A tail belongs to the sheet and the pointer path it began on: a command
 // that replaces the paper's content, or the pointer leaving the paper, ends
 // it, so that neither a new sheet nor a line from the exit to the re-entry
-// point gets the rest of it. A held stroke goes on.
+// point gets the rest of it. A held stroke goes on; an ink stroke held while
+// the paper's content is replaced lays its ink over the new content from its
+// next event on, not over the paper it was pressed on.
 void TMainForm::EndPendingTail() {
   if (StrokeState == ssTail) StrokeState = ssIdle;
+  InkBrush.PaperReplaced();
 }
 
 void TMainForm::HanshiMouseLeave() {
-  EndPendingTail();
+  if (StrokeState == ssTail) StrokeState = ssIdle;
 }

@@ -5,17 +5,21 @@
 #
 #   bash tests/bench/latency.sh [--sizes "588x464 3840x2160"] [--rounds 3]
 #                               [--moves 60] [--build DIR] [--smoke]
+#                               [--brush sumi]
 #
 # Each size is a paper size (the program's client area); the window is sized
 # so through TALVEN.ini. --smoke: one short round at the small size, which
 # must see ink in every program but asserts nothing about time.
+# --brush sumi: the program is also run with the ink brush (a copy of it
+# with [BRUSH] MODEL=sumi in its TALVEN.ini), right after the classic brush
+# in every round, as "TALVEN-ink".
 # Also prints the time from start to the mapped window and the resident
 # memory at start.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$here/../.." && pwd)/build
-sizes="588x464 3840x2160" rounds=3 moves=60 smoke=0
+sizes="588x464 3840x2160" rounds=3 moves=60 smoke=0 ink=0
 while (($#)); do
   case $1 in
     --sizes) sizes=$2; shift 2 ;;
@@ -23,6 +27,13 @@ while (($#)); do
     --moves) moves=$2; shift 2 ;;
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --smoke) smoke=1 sizes=588x464 rounds=1 moves=8; shift ;;
+    --brush)
+      case $2 in
+        sumi) ink=1 ;;
+        classic) ink=0 ;;
+        *) echo "--brush takes classic or sumi" >&2; exit 2 ;;
+      esac
+      shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -92,7 +103,7 @@ rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 
 failed=0
 no_window() { # NAME
-  printf '%-8s %-10s FAILED: no window after %d ms\n' "$1" "$size" "$started_ms"
+  printf '%-10s %-10s FAILED: no window after %d ms\n' "$1" "$size" "$started_ms"
   failed=1
 }
 
@@ -105,7 +116,7 @@ measure() {
   win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
   local geometry
   if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
-    printf '%-8s %-10s FAILED: no window\n' "$name" "$size"
+    printf '%-10s %-10s FAILED: no window\n' "$name" "$size"
     failed=1
     return
   fi
@@ -113,10 +124,10 @@ measure() {
   local rss
   rss=$(rss_kb "$app_pid")
   if result=$("$probe" probe $((X + ox)) $((Y + oy)) "$moves" $step $cols); then
-    printf '%-8s %-10s %s   (window after %d ms, %d MB resident)\n' "$name" "$size" \
+    printf '%-10s %-10s %s   (window after %d ms, %d MB resident)\n' "$name" "$size" \
       "$result" "$started_ms" $((rss / 1024))
   else
-    printf '%-8s %-10s FAILED: %s\n' "$name" "$size" "$result"
+    printf '%-10s %-10s FAILED: %s\n' "$name" "$size" "$result"
     failed=1
   fi
 }
@@ -124,8 +135,9 @@ measure() {
 for size in $sizes; do
   w=${size%x*} h=${size#*x}
   start_xvfb "$((w + 100))x$((h + 200))"
-  mkdir -p "$work/talven"
+  mkdir -p "$work/talven" "$work/talven-ink"
   cp "$build/TALVEN" "$work/talven/TALVEN"
+  ((ink)) && cp "$build/TALVEN" "$work/talven-ink/TALVEN"
   [[ -n $mtpaint ]] && convert -size "$size" xc:white "$work/paper.png"
   echo "--- paper $size, $rounds round(s) of $moves moves, step $step px"
   for _ in $(seq 1 "$rounds"); do
@@ -134,6 +146,16 @@ for size in $sizes; do
       >"$work/talven/TALVEN.ini"
     if launch "$work/talven/TALVEN"; then measure TALVEN 120 150; else no_window TALVEN; fi
     stop
+    if ((ink)); then
+      printf '[WINDOW]\nTOP=0\nLEFT=0\nWIDTH=%d\nHEIGHT=%d\n[BRUSH]\nMODEL=sumi\nDENSITY=100\n' \
+        "$w" $((h + menu_height)) >"$work/talven-ink/TALVEN.ini"
+      if launch "$work/talven-ink/TALVEN"; then
+        measure TALVEN-ink 120 150
+      else
+        no_window TALVEN-ink
+      fi
+      stop
+    fi
     if [[ -n $mtpaint ]]; then
       if launch "$mtpaint" "$work/paper.png"; then measure mtpaint 200 200; else no_window mtpaint; fi
       stop

@@ -1,0 +1,195 @@
+#include "core/ink_brush.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The finest the footprint gets: a thread one pixel wide.
+constexpr double kThinnestRadius = 0.5;
+// Pieces a sweep is drawn in.
+constexpr int kSweepPieces = 8;
+// A sweep leaves the paper: toward its point fewer bristles touch, so it
+// breaks into streaks up to this dryness whatever ink is left.
+constexpr double kSweepDryness = 0.45;
+
+// Where the tip touches before the press, across and up by this share of the
+// body's radius, and its radius there.
+constexpr double kPressInReach = 0.5;
+constexpr double kPressInTip = 0.4;
+
+// A pointer position is the centre of its pixel.
+double Centre(int v) {
+  return v + 0.5;
+}
+
+// Lays the coverage the rasteriser reports into the stroke's mask and, where
+// it grew, the ink over the paper as it was at the press.
+struct InkSink {
+  TInkMask& mask;
+  TBitmap& paper;
+  const TBitmap& base;
+  const TTaperShape& shape;
+  const TBristles& bristles;
+  bool dry;
+  std::uint32_t ink;
+  int density;
+  TRect& changed;
+
+  // Streaks (when dry) scale the coverage by the ink of the bristle there.
+  unsigned Cover(int x, int y, double c) const {
+    if (dry) c *= bristles.InkAt(shape.Across(x + 0.5, y + 0.5));
+    return unsigned(c * 255 + 0.5);
+  }
+  void Lay(std::uint8_t& m, int x, int y, unsigned cover, std::uint32_t* out,
+           const std::uint32_t* under) {
+    if (cover <= m) return;
+    m = std::uint8_t(cover);
+    out[x] = LayInk(under[x], ink, InkAlpha(cover, density));
+    changed = UnionRect(changed, {x, y, x + 1, y + 1});
+  }
+  void Edge(int y, int x, double c) {
+    const unsigned cover = Cover(x, y, c);
+    if (cover == 0) return;
+    Lay(*mask.At(x, y), x, y, cover, paper.MutableRow(y), base.Row(y));
+  }
+  void Run(int y, int x0, int x1) {
+    std::uint32_t* out = paper.MutableRow(y);
+    const std::uint32_t* under = base.Row(y);
+    int first = x1, last = x0 - 1;
+    for (int x = x0; x < x1;) {
+      std::uint8_t* m = mask.At(x, y);
+      const int end = std::min(x1, (x | (TInkMask::kTile - 1)) + 1);
+      for (; x < end; ++x, ++m) {
+        const unsigned cover = dry ? Cover(x, y, 1.0) : 255;
+        if (cover <= *m) continue;
+        *m = std::uint8_t(cover);
+        out[x] = LayInk(under[x], ink, InkAlpha(cover, density));
+        first = std::min(first, x), last = x;
+      }
+    }
+    if (first <= last) changed = UnionRect(changed, {first, y, last + 1, y + 1});
+  }
+};
+
+}  // namespace
+
+TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int y, std::int64_t t,
+                       int pressure) {
+  settings_ = settings;
+  settings_.Density = std::clamp(settings_.Density, 1, 100);
+  Rebase(paper);  // shares the pixels until the first ink
+  motion_.Start(x, y, t);
+  load_.Fill();
+  body_ = InkBodyWidth(settings_.BrushSize);
+  bristles_.Reset(InkSeed(x, y, t, pressure), body_);
+  pressure_ = pressure;
+  along_ = 0;
+  active_ = true;
+  x_ = Centre(x), y_ = Centre(y);
+  r_ = RadiusFor(0);
+  // 打ち込み: the tip touches above and to the left and the brush is pressed
+  // down to the right into its full body, which gives the head its corner.
+  const double tip = kPressInReach * r_;
+  Piece(paper, {x_ - tip, y_ - tip, kPressInTip * r_, x_, y_, r_}, 0, 0);
+  return TakeChanged();
+}
+
+TRect TInkBrush::Move(TBitmap& paper, int x, int y, std::int64_t t, int pressure) {
+  if (!active_) return {};
+  if (rebase_) Rebase(paper);
+  motion_.Advance(x, y, t);
+  pressure_ = pressure;
+  const double r = RadiusFor(motion_.Speed());
+  const double cx = Centre(x), cy = Centre(y);
+  const double dx = cx - x_, dy = cy - y_;
+  Piece(paper, {x_, y_, r_, cx, cy, r}, std::sqrt(dx * dx + dy * dy), motion_.Speed());
+  x_ = cx, y_ = cy, r_ = r;
+  return TakeChanged();
+}
+
+TRect TInkBrush::Release(TBitmap& paper, int x, int y, std::int64_t t) {
+  if (!active_) return {};
+  if (rebase_) Rebase(paper);
+  if (Centre(x) != x_ || Centre(y) != y_) Move(paper, x, y, t, pressure_);
+  if (t - motion_.LastMoved() >= kInkRestMs) {
+    // とめ: the hand rested, the brush settles to its full width there.
+    motion_.Advance(x, y, t);
+    const double r = RadiusFor(motion_.Speed());
+    Piece(paper, {x_, y_, r_, x_, y_, r}, 0, 0);
+    r_ = r;
+  } else if (settings_.Sweep && motion_.Speed() >= kSweepMinSpeed) {
+    Sweep(paper);
+  }
+  End();
+  return TakeChanged();
+}
+
+void TInkBrush::End() {
+  active_ = rebase_ = false;
+  base_ = TBitmap();  // the undo snapshot keeps the pixels
+}
+
+void TInkBrush::Rebase(const TBitmap& paper) {
+  base_ = paper;
+  mask_.Reset(paper.Width(), paper.Height());
+  rebase_ = false;
+  fresh_ = true;
+}
+
+double TInkBrush::RadiusFor(double speed) const {
+  return std::max(kThinnestRadius, 0.5 * body_ * SpeedShare(speed) * PressureShare(pressure_));
+}
+
+// はね and はらい: the brush leaves the paper along the hand's heading, thinning
+// to a point over a length that grows with the release speed.
+void TInkBrush::Sweep(TBitmap& paper) {
+  const double vx = motion_.VelocityX(), vy = motion_.VelocityY();
+  const double v = std::sqrt(vx * vx + vy * vy);
+  if (v < kSweepMinSpeed * 0.5) return;  // no clear heading (a scrub to and fro)
+  const double hx = vx / v, hy = vy / v;
+  const double speed = motion_.Speed();
+  const double length = SweepLength(speed, body_);
+  double px = x_, py = y_, pr = r_;
+  for (int k = 1; k <= kSweepPieces; ++k) {
+    const double u = double(k) / kSweepPieces;
+    const double x = x_ + hx * length * u, y = y_ + hy * length * u;
+    // Thins fast at first, then runs out in a long fine point.
+    const double r = std::max(kThinnestRadius, r_ * (1 - u) * std::sqrt(1 - u));
+    Piece(paper, {px, py, pr, x, y, r}, length / kSweepPieces, speed, kSweepDryness * u);
+    px = x, py = y, pr = r;
+  }
+  x_ = px, y_ = py, r_ = pr;
+}
+
+void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double speed,
+                      double lifting) {
+  load_.Use(length, speed);
+  along_ += length;
+  const double dryness = std::max(load_.Dryness(), lifting);
+  bristles_.Wet(dryness, along_ - 0.5 * length);
+  const TTaperShape shape(taper);
+  const TRect clip{0, 0, std::min(paper.Width(), base_.Width()),
+                   std::min(paper.Height(), base_.Height())};
+  if (clip.IsEmpty()) return;
+  InkSink sink{mask_,
+               paper,
+               base_,
+               shape,
+               bristles_,
+               dryness > 0,
+               ToPixel(settings_.Color),
+               settings_.Density,
+               changed_};
+  // The start disc is the last piece's end, laid already, unless the mask
+  // was just started afresh.
+  const TDisc laid{taper.X0, taper.Y0, taper.R0};
+  RasterTaper(shape, clip, sink, fresh_ ? nullptr : &laid);
+  fresh_ = false;
+}
+
+TRect TInkBrush::TakeChanged() {
+  const TRect r = changed_;
+  changed_ = {};
+  return r;
+}

@@ -1,0 +1,80 @@
+#include "core/ink_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Ink used per px of path: a little at any speed, much more when the brush is
+// dragged fast (a fast brush leaves the paper before the ink flows).
+constexpr double kUseBase = 0.15;
+constexpr double kUsePerPx = 1.0 / 5000;
+// Below this load the brush starts to break into streaks.
+constexpr double kDryLoad = 0.5;
+// A streak keeps its ink over about this length of path, then changes.
+constexpr double kStreakStep = 56;
+// At the driest, this share of the bristles is out of ink.
+constexpr double kMostDry = 0.8;
+// Width of the fade between a bristle with ink and one without.
+constexpr double kStreakSoftness = 0.08;
+
+std::uint64_t Mix(std::uint64_t z) {
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+void TInkLoad::Use(double length, double speed) {
+  const double fast = speed / 1000;
+  load_ = std::max(0.0, load_ - length * (kUseBase + fast * fast) * kUsePerPx);
+}
+
+double TInkLoad::Dryness() const {
+  return std::clamp((kDryLoad - load_) / kDryLoad, 0.0, 1.0);
+}
+
+std::uint64_t InkSeed(std::int64_t x, std::int64_t y, std::int64_t t, int pressure) {
+  std::uint64_t h = Mix(std::uint64_t(x));
+  h = Mix(h ^ std::uint64_t(y));
+  h = Mix(h ^ std::uint64_t(t));
+  return Mix(h ^ std::uint64_t(pressure));
+}
+
+void TBristles::Reset(std::uint64_t seed, double body) {
+  seed_ = seed;
+  // About one bristle per 2.5 px across, at least a handful.
+  const int count = std::clamp(int(body / 2.5), 6, 64);
+  ink_.assign(std::size_t(count) + 1, 1.0);
+}
+
+double TBristles::Noise(int bristle, std::int64_t step) const {
+  const std::uint64_t h =
+      Mix(seed_ ^ Mix(std::uint64_t(bristle) * 0x100000001B3ull ^ std::uint64_t(step)));
+  return double(h >> 11) * 0x1p-53;
+}
+
+void TBristles::Wet(double dryness, double along) {
+  if (dryness <= 0) {
+    std::fill(ink_.begin(), ink_.end(), 1.0);
+    return;
+  }
+  const double pos = std::max(along, 0.0) / kStreakStep;
+  const std::int64_t step = std::int64_t(pos);
+  const double f = pos - double(step);
+  const double threshold = dryness * kMostDry;
+  for (int i = 0; i < int(ink_.size()); ++i) {
+    // Each bristle's reserve drifts slowly along the path.
+    const double n = Noise(i, step) * (1 - f) + Noise(i, step + 1) * f;
+    ink_[std::size_t(i)] = std::clamp((n - threshold) / kStreakSoftness + 1, 0.0, 1.0);
+  }
+}
+
+double TBristles::InkAt(double across) const {
+  const double u = (std::clamp(across, -1.0, 1.0) + 1) * 0.5 * Count();
+  const int i = std::min(int(u), Count() - 1);
+  const double f = u - i;
+  return ink_[std::size_t(i)] * (1 - f) + ink_[std::size_t(i) + 1] * f;
+}

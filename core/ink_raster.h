@@ -1,0 +1,130 @@
+// Anti-aliased coverage of the ink brush's footprint: a tapered segment, the
+// convex hull of two discs (a capsule when both radii are equal, one disc
+// when the ends coincide). Pure C++.
+//
+// A pixel's coverage is the share of its square that a straight edge through
+// the nearest boundary point, along the boundary's normal there, leaves
+// inside: exact for straight sides, and close to the true area for the round
+// ends at the brush's radii. Rows are cut in closed form: per row the span
+// whose pixels lie wholly inside is reported as one run, and only the few
+// pixels of the edge band get a distance test.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/bitmap.h"
+
+// Half the diagonal of a pixel: a pixel whose centre lies farther than this
+// from the boundary is wholly inside or wholly outside.
+inline constexpr double kHalfDiagonal = 0.70710678118654757;
+
+// Share of a unit pixel square on the inner side of a straight edge at signed
+// distance d from its centre (positive: the centre lies outside) with the
+// edge's normal (nx, ny): the distribution of a sum of two uniform variables,
+// a trapezoid, in closed form.
+double HalfPlaneCoverage(double d, double nx, double ny);
+
+struct TTaper {
+  double X0 = 0, Y0 = 0, R0 = 0;  // start disc
+  double X1 = 0, Y1 = 0, R1 = 0;  // end disc
+};
+
+// A tapered segment prepared for distance and row queries.
+class TTaperShape {
+ public:
+  explicit TTaperShape(const TTaper& t);
+
+  // Signed distance of (px, py) from the boundary (negative inside), and the
+  // boundary's outward normal at the nearest point.
+  double Distance(double px, double py, double* nx, double* ny) const;
+  // Coverage of pixel (x, y), 0 to 1.
+  double Coverage(int x, int y) const;
+  // Where the line at height y meets the shape grown by `grow` (shrunk when
+  // negative): [*left, *right]; false when it misses it.
+  bool RowInterval(double y, double grow, double* left, double* right) const;
+  // Rows the shape may touch: from Top() to before Bottom().
+  double Top() const;
+  double Bottom() const;
+
+  // Across the axis from -1 (one side) to 1 (the other) at (px, py), relative
+  // to the radius there; and the distance along the axis from the start.
+  double Across(double px, double py) const;
+  double Along(double px, double py) const { return (px - t_.X0) * ux_ + (py - t_.Y0) * uy_; }
+
+  const TTaper& Taper() const { return t_; }
+  // True where the start disc alone is the nearest part of the boundary (or
+  // the start disc holds the whole shape): there the shape covers a pixel
+  // exactly as its start disc does.
+  bool ByStartDisc(double px, double py) const {
+    if (one_disc_) return start_holds_all_;
+    const double qx = px - t_.X0, qy = py - t_.Y0;
+    return cos_ * (qx * ux_ + qy * uy_) < sin_ * std::fabs(qy * ux_ - qx * uy_);
+  }
+
+ private:
+  TTaper t_;
+  double length_ = 0;
+  double ux_ = 1, uy_ = 0;        // unit axis from start to end
+  double sin_ = 0, cos_ = 1;      // slope of the sides: (R0 - R1) / length and its complement
+  bool one_disc_ = false;         // one disc holds the other
+  bool start_holds_all_ = false;  // ... and it is the start disc
+};
+
+// Reports the pixels of `shape` within `clip` to `sink`, row by row:
+//   sink.Run(y, x0, x1)      pixels x0 .. x1 - 1 of row y wholly covered;
+//   sink.Edge(y, x, cover)   an edge pixel with coverage 0 < cover < 1.
+// A double clamped to [lo, hi] and then made an int: safe for any value.
+inline int ClampToInt(double v, int lo, int hi) {
+  return v <= lo ? lo : v >= hi ? hi : int(v);
+}
+
+struct TDisc {
+  double X = 0, Y = 0, R = 0;
+};
+
+// Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
+// starts on the disc the previous piece ended with, which has laid them
+// already, so each piece costs what it adds.
+template <class Sink>
+void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
+                 const TDisc* laid = nullptr) {
+  const int top = ClampToInt(shape.Top(), clip.Top, clip.Bottom);
+  const int bottom = ClampToInt(shape.Bottom(), top, clip.Bottom);
+  const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
+  for (int y = top; y < bottom; ++y) {
+    const double cy = y + 0.5;
+    double outL, outR;
+    if (!shape.RowInterval(cy, kHalfDiagonal, &outL, &outR)) continue;
+    // Pixel x has its centre at x + 0.5.
+    const int x0 = ClampToInt(std::ceil(outL - 0.5), clip.Left, clip.Right);
+    const int x1 = ClampToInt(std::floor(outR - 0.5) + 1, x0, clip.Right);
+    if (x0 >= x1) continue;
+    int in0 = x1, in1 = x1;  // the wholly covered run, empty unless found
+    double inL, inR;
+    if (shape.RowInterval(cy, -kHalfDiagonal, &inL, &inR)) {
+      in0 = ClampToInt(std::ceil(inL - 0.5), x0, x1);
+      in1 = ClampToInt(std::floor(inR - 0.5) + 1, in0, x1);
+    }
+    int skip0 = x1, skip1 = x1;  // pixels laid already, empty unless skipping
+    if (skipRadius > 0 && std::fabs(cy - laid->Y) < skipRadius) {
+      const double dy = cy - laid->Y;
+      const double h = std::sqrt(skipRadius * skipRadius - dy * dy);
+      skip0 = ClampToInt(std::ceil(laid->X - h - 0.5), x0, x1);
+      skip1 = ClampToInt(std::floor(laid->X + h - 0.5) + 1, skip0, x1);
+    }
+    auto edges = [&](int from, int to) {
+      for (int x = from; x < to; ++x) {
+        if (x >= skip0 && x < skip1) x = skip1;
+        if (x >= to) break;
+        if (laid && shape.ByStartDisc(x + 0.5, cy)) continue;  // as the laid disc gave it
+        const double c = shape.Coverage(x, y);
+        if (c > 0) sink.Edge(y, x, c);
+      }
+    };
+    edges(x0, in0);
+    if (in0 < std::min(in1, skip0)) sink.Run(y, in0, std::min(in1, skip0));
+    if (std::max(in0, skip1) < in1) sink.Run(y, std::max(in0, skip1), in1);
+    edges(in1, x1);
+  }
+}

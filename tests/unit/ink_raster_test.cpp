@@ -1,0 +1,157 @@
+// The ink brush's coverage rasteriser against an independent model: a tapered
+// segment is the union of the discs along it (centre and radius moving
+// linearly), so each line across it meets it in the union of those discs'
+// chords; a pixel's coverage is the mean overlap of many such lines with the
+// pixel.
+#include "core/ink_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace {
+
+// Where the line at height y meets the union of discs along the taper.
+bool ModelChord(const TTaper& t, double y, double* left, double* right) {
+  constexpr int kSteps = 4000;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double s = double(i) / kSteps;
+    const double cx = t.X0 + (t.X1 - t.X0) * s, cy = t.Y0 + (t.Y1 - t.Y0) * s;
+    const double r = t.R0 + (t.R1 - t.R0) * s;
+    const double dy = y - cy;
+    if (std::fabs(dy) >= r) continue;
+    const double h = std::sqrt(r * r - dy * dy);
+    lo = std::min(lo, cx - h), hi = std::max(hi, cx + h);
+  }
+  *left = lo, *right = hi;
+  return lo <= hi;
+}
+
+using Grid = std::map<std::pair<int, int>, double>;  // (x, y) -> coverage
+
+Grid ModelCoverage(const TTaper& t) {
+  constexpr int kLines = 128;  // lines per pixel row
+  Grid grid;
+  const int top = int(std::floor(std::min(t.Y0 - t.R0, t.Y1 - t.R1))) - 1;
+  const int bottom = int(std::ceil(std::max(t.Y0 + t.R0, t.Y1 + t.R1))) + 1;
+  for (int y = top; y < bottom; ++y) {
+    for (int k = 0; k < kLines; ++k) {
+      double l, r;
+      if (!ModelChord(t, y + (k + 0.5) / kLines, &l, &r)) continue;
+      for (int x = int(std::floor(l)); x < int(std::ceil(r)); ++x) {
+        const double overlap = std::min(r, x + 1.0) - std::max(l, double(x));
+        if (overlap > 0) grid[{x, y}] += overlap / kLines;
+      }
+    }
+  }
+  return grid;
+}
+
+struct Collect {
+  Grid grid;
+  int runPixels = 0;
+  void Run(int y, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) grid[{x, y}] += 1;
+    runPixels += x1 - x0;
+  }
+  void Edge(int y, int x, double c) { grid[{x, y}] += c; }
+};
+
+TEST(InkRasterTest, HalfPlaneCoverageOfAPixel) {
+  const double r = std::sqrt(0.5);
+  struct Case {
+    double d, nx, ny, expected;
+  };
+  for (const Case c :
+       {Case{0, 1, 0, 0.5}, Case{0.25, 0, 1, 0.25}, Case{-0.25, 0, -1, 0.75}, Case{0.5, 1, 0, 0},
+        Case{-0.5, 1, 0, 1}, Case{0, r, r, 0.5},
+        // 45 degrees: a corner triangle of legs 2 (sqrt(2)/2 - d)
+        Case{0.5, r, -r, (r - 0.5) * (r - 0.5)}, Case{0.71, r, r, 0}, Case{-0.71, -r, r, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.d << " " << c.nx << " " << c.ny);
+    EXPECT_NEAR(HalfPlaneCoverage(c.d, c.nx, c.ny), c.expected, 1e-9);
+  }
+}
+
+// Per pixel within 1/32 of the model, every pixel of the model found, and
+// the runs only over wholly covered pixels.
+TEST(InkRasterTest, CoverageMatchesTheModel) {
+  for (const TTaper t : {
+           TTaper{10.3, 20.7, 9.6, 70.2, 45.1, 9.6},    // capsule
+           TTaper{12.5, 60.2, 14, 80.4, 30.3, 4.2},     // tapered
+           TTaper{30, 30, 3.5, 31.5, 70.25, 11.75},     // tapered, steep
+           TTaper{40.5, 40.5, 12.3, 40.5, 40.5, 12.3},  // one disc
+           TTaper{20, 20, 16, 24, 21, 6},               // a disc holding the other
+       }) {
+    SCOPED_TRACE(testing::Message() << t.X0 << "," << t.Y0 << " r" << t.R0 << " -> " << t.X1 << ","
+                                    << t.Y1 << " r" << t.R1);
+    const Grid model = ModelCoverage(t);
+    Collect raster;
+    RasterTaper(TTaperShape(t), TRect{-100, -100, 200, 200}, raster);
+    double worst = 0;
+    for (const auto& [at, c] : model) {
+      const auto found = raster.grid.find(at);
+      const double got = found == raster.grid.end() ? 0 : found->second;
+      worst = std::max(worst, std::fabs(got - c));
+    }
+    for (const auto& [at, c] : raster.grid) {
+      EXPECT_LE(c, 1.0 + 1e-12) << "pixel reported twice at " << at.first << "," << at.second;
+      if (!model.count(at)) worst = std::max(worst, c);
+    }
+    EXPECT_LE(worst, 1.0 / 32);
+    EXPECT_GT(raster.runPixels, 0);
+  }
+}
+
+// A stroke is a chain of pieces, each starting on the disc the last one
+// ended with. Leaving out what that disc laid already changes nothing in the
+// stroke's coverage (the largest any piece gave), and spares most pixels.
+struct KeepLargest {
+  Grid grid;
+  int reported = 0;
+  void Set(int x, int y, double c) {
+    double& g = grid[{x, y}];
+    g = std::max(g, c);
+    ++reported;
+  }
+  void Run(int y, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) Set(x, y, 1);
+  }
+  void Edge(int y, int x, double c) { Set(x, y, c); }
+};
+
+TEST(InkRasterTest, PiecesSkipWhatTheirStartDiscLaid) {
+  const TTaper pieces[] = {{50.5, 50.5, 12, 50.5, 50.5, 12},    {50.5, 50.5, 12, 54.5, 51.5, 11.2},
+                           {54.5, 51.5, 11.2, 57.5, 55.5, 14},  {57.5, 55.5, 14, 57.5, 55.5, 16},
+                           {57.5, 55.5, 16, 57.5, 55.5, 9},     {57.5, 55.5, 9, 40.25, 70.75, 3.5},
+                           {40.25, 70.75, 3.5, 38.5, 71.5, 0.5}};
+  KeepLargest all, skipping;
+  bool first = true;
+  for (const TTaper& t : pieces) {
+    const TTaperShape shape(t);
+    const TDisc laid{t.X0, t.Y0, t.R0};
+    RasterTaper(shape, TRect{0, 0, 200, 200}, all);
+    RasterTaper(shape, TRect{0, 0, 200, 200}, skipping, first ? nullptr : &laid);
+    first = false;
+  }
+  ASSERT_EQ(all.grid.size(), skipping.grid.size());
+  for (const auto& [at, c] : all.grid) EXPECT_NEAR(skipping.grid[at], c, 1e-12);
+  EXPECT_LT(skipping.reported, all.reported * 2 / 3);
+}
+
+TEST(InkRasterTest, ClippedToTheRectangleWhateverTheCoordinates) {
+  Collect raster;
+  RasterTaper(TTaperShape({-1e9, 5, 8, 1e9, 5, 8}), TRect{0, 0, 50, 10}, raster);
+  for (const auto& [at, c] : raster.grid) {
+    EXPECT_GE(at.first, 0);
+    EXPECT_LT(at.first, 50);
+    EXPECT_GE(at.second, 0);
+    EXPECT_LT(at.second, 10);
+  }
+  EXPECT_EQ(raster.grid.size(), 500u);  // the band covers the whole rectangle
+}
+
+}  // namespace
