@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "app/event_record.h"
+#include "app/paper_screen.h"
 
 // --- TSpeedButton -----------------------------------------------------------
 
@@ -142,7 +143,16 @@ THanshi::THanshi(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted each time
   setFocusPolicy(Qt::NoFocus);
   qApp->installEventFilter(this);  // the pen's leave (eventFilter)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // A window of its own whose paint events put the pixels there directly:
+    // Qt's backing store holds no copy of the paper.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
 }
+
+THanshi::~THanshi() = default;
 
 TCanvas& THanshi::Canvas() {
   if (!picture_) {
@@ -178,10 +188,16 @@ void THanshi::SetCursorNumber(int number) {
 }
 
 void THanshi::paintEvent(QPaintEvent* event) {
-  RunHandler([&] { PaintPaper(event->rect()); });
+  RunHandler([&] { PaintPaper(event->region()); });
 }
 
-void THanshi::PaintPaper(const QRect& area) {
+QPaintEngine* THanshi::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
+void THanshi::PaintPaper(const QRegion& region) {
+  if (testAttribute(Qt::WA_PaintOnScreen) && PutOnScreen(region)) return;
+  const QRect area = region.boundingRect();
   QPainter painter(this);
   if (picture_ && !picture_->Empty()) {
     // A view over the paper's own pixels: no copy, no conversion.
@@ -196,6 +212,25 @@ void THanshi::PaintPaper(const QRect& area) {
   } else {
     painter.fillRect(area, palette().window());
   }
+  if (OnPaintOver) {
+    painter.setClipRect(area);
+    OnPaintOver(painter, area);
+  }
+}
+
+bool THanshi::PutOnScreen(const QRegion& region) {
+  if (screen_ && !screen_->Shows(this)) screen_.reset();  // Qt made the window anew
+  if (!screen_) screen_ = TPaperScreen::Create(this);
+  if (!screen_) {
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    update();  // this time too: the event's painting is over for the paint device
+    return false;
+  }
+  static const TBitmap noPaper;
+  const TBitmap& paper = picture_ ? *picture_ : noPaper;
+  const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
+  for (const QRect& r : region) screen_->Put(paper, r, blank, OnPaintOver);
+  return true;
 }
 
 namespace {

@@ -75,6 +75,7 @@ start_xvfb() {  # WIDTHxHEIGHT of the screen
 now_ms() { date +%s%3N; }
 
 # Starts a program, waits for its window; sets app_pid, win and started_ms.
+# The window is a top-level one: TALVEN's paper is a window inside it.
 # Fails when no window shows within about 8 s.
 launch() {
   local t0
@@ -83,7 +84,7 @@ launch() {
   app_pid=$!
   win=""
   for _ in $(seq 1 800); do
-    win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
+    win=$(xdotool search --maxdepth 1 --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
     [[ -n $win ]] && break
     sleep 0.01
   done
@@ -111,7 +112,7 @@ measure() {
   local name=$1 ox=$2 oy=$3 X Y WIDTH HEIGHT SCREEN WINDOW result
   sleep "${SETTLE:-1.5}"
   # Looked up again: a program may replace its first window (a splash).
-  win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
+  win=$(xdotool search --maxdepth 1 --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
   local geometry
   if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
     printf '%-8s %-10s FAILED: no window\n' "$name" "$size"
