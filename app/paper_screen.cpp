@@ -78,7 +78,7 @@ bool AttachSegment(Display* display, std::size_t bytes, XShmSegmentInfo& shm) {
   shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
   shmctl(shm.shmid, IPC_RMID, nullptr);  // gone once both sides let go
   if (shm.shmaddr == reinterpret_cast<char*>(-1)) return false;
-  shm.readOnly = True;
+  shm.readOnly = False;  // the probe below reads into it
   // Qt's connection hands the errors of requests without a reply to Qt; a
   // get with a reply brings the attach's failure back to us.
   shm_failed = 0;
