@@ -130,6 +130,20 @@ void PaintOverlay(std::uint32_t* pixels, const QRect& area, const TPaperScreen::
   overlay(painter, area);
 }
 
+// The paper's window and the native windows Qt made between it and the main
+// window are no top-level windows: they lose the title, class and process id
+// Qt gives every window, which window managers and tools look top-level
+// windows up by.
+void ForgetTopLevelProperties(Display* display, QWidget* paper) {
+  const char* names[] = {"_NET_WM_PID", "WM_NAME", "_NET_WM_NAME", "WM_CLASS"};
+  for (QWidget* w = paper; w && !w->isWindow(); w = w->parentWidget()) {
+    if (!w->internalWinId()) continue;
+    for (const char* name : names)
+      XDeleteProperty(display, static_cast<Window>(w->internalWinId()),
+                      XInternAtom(display, name, False));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<TPaperScreen> TPaperScreen::Create(QWidget* paper) {
@@ -148,6 +162,7 @@ std::unique_ptr<TPaperScreen> TPaperScreen::Create(QWidget* paper) {
   values.graphics_exposures = False;
   x11->gc = XCreateGC(x11->display, x11->window, GCGraphicsExposures, &values);
   x11->shm_usable = XShmQueryExtension(x11->display);
+  ForgetTopLevelProperties(x11->display, paper);
   return std::unique_ptr<TPaperScreen>(new TPaperScreen(std::move(x11)));
 }
 
