@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QTabletEvent>
 #include <QWindow>
@@ -192,7 +193,11 @@ void THanshi::paintEvent(QPaintEvent* event) {
 }
 
 QPaintEngine* THanshi::paintEngine() const {
-  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+  QPaintEngine* engine = nullptr;
+  RunHandler([&] {
+    if (!testAttribute(Qt::WA_PaintOnScreen)) engine = QWidget::paintEngine();
+  });
+  return engine;
 }
 
 void THanshi::PaintPaper(const QRegion& region) {
@@ -220,7 +225,10 @@ void THanshi::PaintPaper(const QRegion& region) {
 
 bool THanshi::PutOnScreen(const QRegion& region) {
   if (screen_ && !screen_->Shows(this)) screen_.reset();  // Qt made the window anew
-  if (!screen_) screen_ = TPaperScreen::Create(this);
+  if (!screen_) {
+    screen_ = TPaperScreen::Create(this);
+    if (screen_) PrepareScreenSoon();
+  }
   if (!screen_) {
     setAttribute(Qt::WA_PaintOnScreen, false);
     update();  // this time too: the event's painting is over for the paint device
@@ -231,6 +239,17 @@ bool THanshi::PutOnScreen(const QRegion& region) {
   const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
   for (const QRect& r : region) screen_->Put(paper, r, blank, OnPaintOver);
   return true;
+}
+
+// The shared memory for the largest paper, the screen's size, is made ready
+// once the window shows, not in the first maximise or whole-sheet change.
+void THanshi::PrepareScreenSoon() {
+  QTimer::singleShot(0, this, [this] {
+    RunHandler([this] {
+      if (screen_ && screen())
+        screen_->Prepare(screen()->size().width(), screen()->size().height());
+    });
+  });
 }
 
 namespace {

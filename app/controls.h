@@ -153,6 +153,7 @@ class THanshi : public QWidget {
   // Through TPaperScreen; false where the window cannot take the paper's
   // pixels directly (then Qt paints the paper from now on).
   bool PutOnScreen(const QRegion& region);
+  void PrepareScreenSoon();
   // Runs a pointer handler through the dispatch point, then repaints.
   void Dispatch(const std::function<void()>& handler);
 

@@ -215,33 +215,50 @@ void TPaperScreen::PutThroughSocket(const std::uint32_t* pixels, int width, int 
   XDestroyImage(image);
 }
 
+bool TPaperScreen::Reserve(std::size_t bytes) {
+  TX11& x = *x11_;
+  if (!x.shm_usable) return false;
+  if (bytes <= x.shm_bytes) return true;
+  x.DropSegment();
+  if (!AttachSegment(x.display, bytes, x.shm)) {
+    x.shm_usable = false;  // the socket carries everything from now on
+    return false;
+  }
+  // Touched now, so that no put pays for the pages' first use.
+  std::memset(x.shm.shmaddr, 0xFF, bytes);
+  x.shm_bytes = bytes;
+  return true;
+}
+
+void TPaperScreen::Prepare(int width, int height) {
+  Reserve(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4);
+}
+
 bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& area,
                                           std::uint32_t blank, const TOverlay& overlay) {
   TX11& x = *x11_;
-  if (!x.shm_usable) return false;
+  // As large as the paper at least: later areas fit, until the window grows.
   const std::size_t bytes = std::size_t(area.width()) * area.height() * 4;
-  if (bytes > x.shm_bytes) {
-    // As large as the paper: later areas fit, until the window grows.
-    const std::size_t paperBytes = std::size_t(paper.Width()) * paper.Height() * 4;
-    x.DropSegment();
-    const std::size_t size = std::max(bytes, paperBytes);
-    if (!AttachSegment(x.display, size, x.shm)) {
-      x.shm_usable = false;  // the socket carries everything from now on
-      return false;
-    }
-    x.shm_bytes = size;
-  }
+  const std::size_t paperBytes = std::size_t(paper.Width()) * paper.Height() * 4;
+  if (!Reserve(bytes > x.shm_bytes ? std::max(bytes, paperBytes) : bytes)) return false;
   if (x.shm_pending) XSync(x.display, False);
   x.shm_pending = false;
   auto* out = reinterpret_cast<std::uint32_t*>(x.shm.shmaddr);
-  for (int y = 0; y < area.height(); ++y)
-    ComposeRow(out + std::size_t(y) * area.width(), paper, area, area.top() + y, blank);
-  PaintOverlay(out, area, overlay);
   XImage* image = XShmCreateImage(x.display, x.visual, x.depth, ZPixmap, x.shm.shmaddr, &x.shm,
                                   area.width(), area.height());
   if (!image) return false;
-  XShmPutImage(x.display, x.window, x.gc, image, 0, 0, area.left(), area.top(), area.width(),
-               area.height(), False);
+  // Without an overlay the area goes in bands, each sent once composed: the
+  // server copies one band to the screen while the next is composed.
+  const int band = overlay ? area.height() : std::max(kBandRows, (area.height() + 3) / 4);
+  for (int top = 0; top < area.height(); top += band) {
+    const int rows = std::min(band, area.height() - top);
+    for (int y = top; y < top + rows; ++y)
+      ComposeRow(out + std::size_t(y) * area.width(), paper, area, area.top() + y, blank);
+    PaintOverlay(out, area, overlay);
+    XShmPutImage(x.display, x.window, x.gc, image, 0, top, area.left(), area.top() + top,
+                 area.width(), rows, False);
+    XFlush(x.display);
+  }
   image->data = nullptr;
   XDestroyImage(image);
   x.shm_pending = true;

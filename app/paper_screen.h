@@ -34,8 +34,14 @@ class TPaperScreen {
   // once.
   void Put(const TBitmap& paper, const QRect& area, std::uint32_t blank, const TOverlay& overlay);
 
+  // Makes ready the shared memory for a paper of this size (the screen's,
+  // the largest the paper becomes), so that no put waits for it.
+  void Prepare(int width, int height);
+
   // Areas of at least this many pixels go through shared memory.
   static constexpr long kSharedMemoryPixels = 256 * 256;
+  // The least rows sent at once of such an area.
+  static constexpr int kBandRows = 64;
 
  private:
   struct TX11;
@@ -44,6 +50,7 @@ class TPaperScreen {
                    const TOverlay& overlay);
   void PutThroughSocket(const std::uint32_t* pixels, int width, int height, QPoint source,
                         const QRect& target);
+  bool Reserve(std::size_t bytes);
   bool PutThroughSharedMemory(const TBitmap& paper, const QRect& area, std::uint32_t blank,
                               const TOverlay& overlay);
 

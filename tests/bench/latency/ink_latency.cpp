@@ -224,6 +224,11 @@ int Sheet(int x, int y, int w, int h, int rounds) {
   const double timeoutUs = 2000000;
   std::vector<double> undo, clear;
   int undoMisses = 0, clearMisses = 0;
+  // A blank sheet first: what was drawn before would stay through an Undo.
+  XTestFakeMotionEvent(display, -1, x + w / 2, y + h / 2, CurrentTime);
+  PressKey(display, XK_Control_L, XK_n);
+  XSync(display, False);
+  usleep(300000);
   for (int round = 0; round < rounds; ++round) {
     for (const KeySym key : {XK_z, XK_n}) {
       const std::vector<ScreenBox> boxes = StrokeOverPaper(display, x, y, w, h);
