@@ -201,7 +201,10 @@ QPaintEngine* THanshi::paintEngine() const {
 }
 
 void THanshi::PaintPaper(const QRegion& region) {
-  if (testAttribute(Qt::WA_PaintOnScreen) && PutOnScreen(region)) return;
+  if (testAttribute(Qt::WA_PaintOnScreen)) {
+    PutOnScreen(region);
+    return;
+  }
   const QRect area = region.boundingRect();
   QPainter painter(this);
   if (picture_ && !picture_->Empty()) {
@@ -223,22 +226,25 @@ void THanshi::PaintPaper(const QRegion& region) {
   }
 }
 
-bool THanshi::PutOnScreen(const QRegion& region) {
+void THanshi::PutOnScreen(const QRegion& region) {
   if (screen_ && !screen_->Shows(this)) screen_.reset();  // Qt made the window anew
-  if (!screen_) {
+  // The paper's pixels are the window's only where Qt does not scale.
+  if (!screen_ && devicePixelRatioF() == 1.0) {
     screen_ = TPaperScreen::Create(this);
     if (screen_) PrepareScreenSoon();
   }
+  if (screen_ && devicePixelRatioF() != 1.0) screen_.reset();
   if (!screen_) {
+    // Qt paints the paper from now on, this area too, in a paint event of
+    // its own: this one has no paint device.
     setAttribute(Qt::WA_PaintOnScreen, false);
-    update();  // this time too: the event's painting is over for the paint device
-    return false;
+    update();
+    return;
   }
   static const TBitmap noPaper;
   const TBitmap& paper = picture_ ? *picture_ : noPaper;
   const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
   for (const QRect& r : region) screen_->Put(paper, r, blank, OnPaintOver);
-  return true;
 }
 
 // The shared memory for the largest paper, the screen's size, is made ready

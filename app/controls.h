@@ -150,9 +150,9 @@ class THanshi : public QWidget {
   // of the pixels it shares with the undo snapshot.
   void CopyPaperSoon();
   void PaintPaper(const QRegion& region);
-  // Through TPaperScreen; false where the window cannot take the paper's
-  // pixels directly (then Qt paints the paper from now on).
-  bool PutOnScreen(const QRegion& region);
+  // Through TPaperScreen; where the window cannot take the paper's pixels
+  // directly, Qt paints the paper from then on.
+  void PutOnScreen(const QRegion& region);
   void PrepareScreenSoon();
   // Runs a pointer handler through the dispatch point, then repaints.
   void Dispatch(const std::function<void()>& handler);

@@ -9,6 +9,7 @@ class PaperOverlayTest : public FormTest {};
 
 TEST_F(PaperOverlayTest, DrawingOverTheSheetShowsInPaperCoordinatesAndLeavesThePaper) {
   THanshi* hanshi = form_->Hanshi;
+  hanshi->grab();  // the window lays itself out once: the paper takes its size
   Canvas().Pen.Width = 3;
   Canvas().MoveTo(0, 30);
   Canvas().LineTo(hanshi->width(), 30);  // ink under a part of what is drawn over
