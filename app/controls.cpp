@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QTabletEvent>
 #include <QWindow>
@@ -12,7 +13,7 @@
 
 #include "app/application.h"
 #include "app/event_record.h"
-#include "practice/practice_aids.h"
+#include "app/paper_screen.h"
 
 // --- TSpeedButton -----------------------------------------------------------
 
@@ -143,7 +144,16 @@ THanshi::THanshi(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted each time
   setFocusPolicy(Qt::NoFocus);
   qApp->installEventFilter(this);  // the pen's leave (eventFilter)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // A window of its own whose paint events put the pixels there directly:
+    // Qt's backing store holds no copy of the paper.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
 }
+
+THanshi::~THanshi() = default;
 
 TCanvas& THanshi::Canvas() {
   if (!picture_) {
@@ -179,10 +189,23 @@ void THanshi::SetCursorNumber(int number) {
 }
 
 void THanshi::paintEvent(QPaintEvent* event) {
-  RunHandler([&] { PaintPaper(event->rect()); });
+  RunHandler([&] { PaintPaper(event->region()); });
 }
 
-void THanshi::PaintPaper(const QRect& area) {
+QPaintEngine* THanshi::paintEngine() const {
+  QPaintEngine* engine = nullptr;
+  RunHandler([&] {
+    if (!testAttribute(Qt::WA_PaintOnScreen)) engine = QWidget::paintEngine();
+  });
+  return engine;
+}
+
+void THanshi::PaintPaper(const QRegion& region) {
+  if (testAttribute(Qt::WA_PaintOnScreen)) {
+    PutOnScreen(region);
+    return;
+  }
+  const QRect area = region.boundingRect();
   QPainter painter(this);
   if (picture_ && !picture_->Empty()) {
     // A view over the paper's own pixels: no copy, no conversion.
@@ -191,13 +214,48 @@ void THanshi::PaintPaper(const QRect& area) {
                       paper.Width() * 4, QImage::Format_RGB32);
     const QRect shown = area.intersected(view.rect());
     if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), view, shown);
-    if (Practice) Practice->Paint(painter, shown, view);
     // Outside the paper (never the case once it follows the window): blank.
     const QRegion rest = QRegion(area).subtracted(QRegion(view.rect()));
     for (const QRect& r : rest) painter.fillRect(r, palette().window());
   } else {
     painter.fillRect(area, palette().window());
   }
+  if (OnPaintOver) {
+    painter.setClipRect(area);
+    OnPaintOver(painter, area);
+  }
+}
+
+void THanshi::PutOnScreen(const QRegion& region) {
+  if (screen_ && !screen_->Shows(this)) screen_.reset();  // Qt made the window anew
+  // The paper's pixels are the window's only where Qt does not scale.
+  if (!screen_ && devicePixelRatioF() == 1.0) {
+    screen_ = TPaperScreen::Create(this);
+    if (screen_) PrepareScreenSoon();
+  }
+  if (screen_ && devicePixelRatioF() != 1.0) screen_.reset();
+  if (!screen_) {
+    // Qt paints the paper from now on, this area too, in a paint event of
+    // its own: this one has no paint device.
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    update();
+    return;
+  }
+  static const TBitmap noPaper;
+  const TBitmap& paper = picture_ ? *picture_ : noPaper;
+  const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
+  for (const QRect& r : region) screen_->Put(paper, r, blank, OnPaintOver);
+}
+
+// The shared memory for the largest paper, the screen's size, is made ready
+// once the window shows, not in the first maximise or whole-sheet change.
+void THanshi::PrepareScreenSoon() {
+  QTimer::singleShot(0, this, [this] {
+    RunHandler([this] {
+      if (screen_ && screen())
+        screen_->Prepare(screen()->size().width(), screen()->size().height());
+    });
+  });
 }
 
 namespace {

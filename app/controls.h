@@ -16,9 +16,9 @@
 #include "core/brush_clock.h"
 #include "core/canvas.h"
 
+class TPaperScreen;
 class QSinglePointEvent;
 class QTabletEvent;
-class TPracticeAids;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -98,14 +98,21 @@ class TScreenCursors {
 // puts what the handler changed on the screen before the next event. A pen
 // tablet's press, movements and release are pointer events with the pen's
 // pressure; every pointer event carries its time on one steady clock.
+// Under X11 the paper is a window of its own whose pixels it puts there
+// itself (TPaperScreen), so that a whole sheet reaches the screen within a
+// frame; elsewhere Qt paints it.
 class THanshi : public QWidget {
  public:
   explicit THanshi(QWidget* parent);
+  ~THanshi() override;
 
   std::function<void(TMouseButton, int, int, TPointerInfo)> OnMouseDown;
   std::function<void(int, int, TPointerInfo)> OnMouseMove;
   std::function<void(TMouseButton, int, int, TPointerInfo)> OnMouseUp;
   std::function<void()> OnMouseLeave;  // the pointer left it with no button held
+  // Draws over the sheet whenever a part of the paper is shown, in paper
+  // coordinates, clipped to that part; the canvas's pixels stay as they are.
+  std::function<void(QPainter&, const QRect&)> OnPaintOver;
 
   bool HasPicture() const { return picture_ != nullptr; }
   TCanvas& Canvas();   // creates the paper on first use
@@ -118,11 +125,11 @@ class THanshi : public QWidget {
   void RepaintChanged();
   void SetCursorNumber(int number);
   int CursorNumber() const { return cursor_number_; }
-  // The guide and the model painted with the sheet, on the screen only.
-  TPracticeAids* Practice = nullptr;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // None while the paper puts its pixels on the screen itself.
+  QPaintEngine* paintEngine() const override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
@@ -142,12 +149,17 @@ class THanshi : public QWidget {
   // After a press, once the pointer is still, the paper takes its own copy
   // of the pixels it shares with the undo snapshot.
   void CopyPaperSoon();
-  void PaintPaper(const QRect& area);
+  void PaintPaper(const QRegion& region);
+  // Through TPaperScreen; where the window cannot take the paper's pixels
+  // directly, Qt paints the paper from then on.
+  void PutOnScreen(const QRegion& region);
+  void PrepareScreenSoon();
   // Runs a pointer handler through the dispatch point, then repaints.
   void Dispatch(const std::function<void()>& handler);
 
   std::unique_ptr<TBitmap> picture_;
   std::unique_ptr<TCanvas> canvas_;
+  std::unique_ptr<TPaperScreen> screen_;
   int cursor_number_ = 0;
   TSteadyEventTime event_time_;
   bool pen_on_paper_ = false;  // the pen's last event went to the paper

@@ -13,7 +13,11 @@ int main(int argc, char** argv) {
   // Screen updates go to the X server as plain images, not shared memory:
   // with shared memory Qt waits for a server round trip before every paint
   // that overlaps the previous update, which each stroke segment does.
+  // A whole sheet goes to the screen through shared memory all the same: the
+  // paper puts its pixels into its own window (THanshi, TPaperScreen).
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  // The paper's own window stays the only one inside the main window.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   // X11 under a Wayland desktop, and Qt's Japanese system locale.
   TApplicationEnvironment environment(argc, argv);
   QApplication app(argc, argv);

@@ -104,7 +104,7 @@ void TMainForm::CreateComponents() {
   ModelDialog->Filter = "Picture (*.BMP *.PNG *.JPG *.JPEG)|*.BMP;*.PNG;*.JPG;*.JPEG";
   ModelDialog->Options = ofHideReadOnly;
   Practice = new TPracticeAids(Hanshi);
-  Hanshi->Practice = Practice;
+  Practice->AttachTo(Hanshi);
   StrokesOpenDialog = new TFileDialog(this, TFileDialog::Open);
   StrokesOpenDialog->DefaultExt = "txt";
   StrokesOpenDialog->Filter = QStringLiteral("筆順 (*.txt)|*.txt");

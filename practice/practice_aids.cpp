@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/controls.h"
+
 TPracticeAids::TPracticeAids(QWidget* paper) : QObject(paper), paper_(paper) {}
 
 void TPracticeAids::SetGuide(TGuide guide) {
@@ -21,7 +23,26 @@ void TPracticeAids::SetModel(QImage model) {
   Changed();
 }
 
+void TPracticeAids::AttachTo(THanshi* hanshi) {
+  hanshi_ = hanshi;
+  Changed();
+}
+
 void TPracticeAids::Changed() {
+  if (hanshi_) {
+    if (guide_ == TGuide::None && model_.isNull()) {
+      hanshi_->OnPaintOver = nullptr;
+    } else {
+      hanshi_->OnPaintOver = [this](QPainter& painter, const QRect& area) {
+        if (!hanshi_->HasPicture()) return;
+        // A view over the sheet's own pixels: the model is multiplied with them.
+        const TBitmap& sheet = hanshi_->Picture();
+        const QImage view(reinterpret_cast<const uchar*>(sheet.Pixels()), sheet.Width(),
+                          sheet.Height(), sheet.Width() * 4, QImage::Format_RGB32);
+        Paint(painter, area, view);
+      };
+    }
+  }
   paper_->update();
 }
 

@@ -16,12 +16,17 @@
 
 class QPainter;
 class QWidget;
+class THanshi;
 
 class TPracticeAids : public QObject {
  public:
   // `paper` is the control that shows the sheet; it is repainted whenever
   // the guide or the model changes.
   explicit TPracticeAids(QWidget* paper);
+
+  // Paints over the paper control's sheet from now on, while a guide or a
+  // model is on (a sheet alone is put on the screen as it is).
+  void AttachTo(THanshi* hanshi);
 
   TGuide Guide() const { return guide_; }
   void SetGuide(TGuide guide);
@@ -48,6 +53,7 @@ class TPracticeAids : public QObject {
   void Changed();
 
   QWidget* paper_;
+  THanshi* hanshi_ = nullptr;
   TGuide guide_ = TGuide::None;
   QImage model_;
   QImage shown_;     // the faded, fitted model for shown_for_

@@ -5,13 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-qpa-plugins libx11-dev libxtst-dev libpng-dev
+  qt6-base-dev libgl-dev qt6-qpa-plugins libx11-dev libxext-dev libxtst-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool xclip x11-utils x11-apps openbox
   xserver-xorg-core xserver-xorg-video-dummy xinput
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  fonts-ipafont-gothic imagemagick python3 libx11-6 libxfixes3 libxtst6
+  fonts-ipafont-gothic imagemagick python3 libx11-6 libxext6 libxfixes3 libxtst6
   qt6-translations-l10n
   e2fsprogs
   qt6-svg-dev qt6-tools-dev qt6-l10n-tools file

@@ -4,8 +4,15 @@
 # session so that they share the machine's load alike.
 #
 #   bash tests/bench/latency.sh [--sizes "588x464 3840x2160"] [--rounds 3]
-#                               [--moves 60] [--build DIR] [--smoke]
+#                               [--moves 60] [--sheets 4] [--build DIR] [--smoke]
 #                               [--brush sumi]
+#
+# Whole-sheet changes: in each round the same TALVEN then draws a stroke over
+# the whole paper and undoes it (Ctrl+Z), draws it again and starts a new
+# sheet (Ctrl+N), --sheets times; each key is timed until the whole stroke is
+# gone from the screen ("undo", "new"). Beside them, a bare Xlib client puts
+# a whole paper-sized sheet through the socket (XPutImage) and through shared
+# memory (XShmPutImage), each followed by XSync ("xput", "xshmput").
 #
 # Each size is a paper size (the program's client area); the window is sized
 # so through TALVEN.ini. --smoke: one short round at the small size, which
@@ -19,14 +26,15 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$here/../.." && pwd)/build
-sizes="588x464 3840x2160" rounds=3 moves=60 smoke=0 ink=0
+sizes="588x464 3840x2160" rounds=3 moves=60 sheets=4 smoke=0 ink=0
 while (($#)); do
   case $1 in
     --sizes) sizes=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --moves) moves=$2; shift 2 ;;
+    --sheets) sheets=$2; shift 2 ;;
     --build) build=$(cd "$2" && pwd); shift 2 ;;
-    --smoke) smoke=1 sizes=588x464 rounds=1 moves=8; shift ;;
+    --smoke) smoke=1 sizes=588x464 rounds=1 moves=8 sheets=1; shift ;;
     --brush)
       case $2 in
         sumi) ink=1 ;;
@@ -42,8 +50,9 @@ probe=$build/ink_latency
 mtpaint=$(command -v mtpaint || true)
 ((smoke)) && mtpaint=""
 
-# The menu bar above the client area under Xvfb's default fonts.
-menu_height=18
+# The menu bar above the client area under Xvfb's default fonts, and the
+# tool bar and status bar around the paper inside it.
+menu_height=18 tool_bar=33 status_bar=21
 step=20 cols=6
 
 work=$(mktemp -d /tmp/talven-latency.XXXXXX)
@@ -77,6 +86,7 @@ start_xvfb() {  # WIDTHxHEIGHT of the screen
 now_ms() { date +%s%3N; }
 
 # Starts a program, waits for its window; sets app_pid, win and started_ms.
+# The window is a top-level one: TALVEN's paper is a window inside it.
 # Fails when no window shows within about 8 s.
 launch() {
   local t0
@@ -85,7 +95,7 @@ launch() {
   app_pid=$!
   win=""
   for _ in $(seq 1 800); do
-    win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
+    win=$(xdotool search --maxdepth 1 --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
     [[ -n $win ]] && break
     sleep 0.01
   done
@@ -113,7 +123,7 @@ measure() {
   local name=$1 ox=$2 oy=$3 X Y WIDTH HEIGHT SCREEN WINDOW result
   sleep "${SETTLE:-1.5}"
   # Looked up again: a program may replace its first window (a splash).
-  win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
+  win=$(xdotool search --maxdepth 1 --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
   local geometry
   if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
     printf '%-10s %-10s FAILED: no window\n' "$name" "$size"
@@ -132,6 +142,40 @@ measure() {
   fi
 }
 
+# measure_sheet: whole-sheet changes in the running TALVEN window $win.
+measure_sheet() {
+  # shellcheck disable=SC2034  # set together by the geometry eval below
+  local X Y WIDTH HEIGHT SCREEN WINDOW geometry result line
+  if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
+    printf '%-8s %-10s FAILED: no window\n' sheet "$size"
+    failed=1
+    return
+  fi
+  eval "$geometry"
+  local top=$((Y + menu_height + tool_bar)) height=$((HEIGHT - menu_height - tool_bar - status_bar))
+  if result=$("$probe" sheet "$X" "$top" "$WIDTH" "$height" "$sheets"); then
+    while read -r label line; do printf '%-8s %-10s %s\n' "$label" "$size" "$line"; done \
+      <<<"$result"
+  else
+    printf '%-8s %-10s FAILED: %s\n' sheet "$size" "$result"
+    failed=1
+  fi
+}
+
+# measure_put W H: a bare client's whole-sheet put, socket and shared memory.
+measure_put() {
+  local result label line
+  if result=$("$probe" put "$1" "$2" $((sheets * 2))); then
+    while read -r label line; do
+      label=${label%image}
+      printf '%-8s %-10s %s\n' "${label#x}" "$size" "$line"
+    done <<<"$result"
+  else
+    printf '%-8s %-10s FAILED: %s\n' put "$size" "$result"
+    failed=1
+  fi
+}
+
 for size in $sizes; do
   w=${size%x*} h=${size#*x}
   start_xvfb "$((w + 100))x$((h + 200))"
@@ -144,7 +188,12 @@ for size in $sizes; do
     # The window (and so the paper) is sized through the settings file.
     printf '[WINDOW]\nTOP=0\nLEFT=0\nWIDTH=%d\nHEIGHT=%d\n' "$w" $((h + menu_height)) \
       >"$work/talven/TALVEN.ini"
-    if launch "$work/talven/TALVEN"; then measure TALVEN 120 150; else no_window TALVEN; fi
+    if launch "$work/talven/TALVEN"; then
+      measure TALVEN 120 150
+      measure_sheet
+    else
+      no_window TALVEN
+    fi
     stop
     if ((ink)); then
       printf '[WINDOW]\nTOP=0\nLEFT=0\nWIDTH=%d\nHEIGHT=%d\n[BRUSH]\nMODEL=sumi\nDENSITY=100\n' \
@@ -156,6 +205,7 @@ for size in $sizes; do
       fi
       stop
     fi
+    measure_put "$w" $((h - tool_bar - status_bar))
     if [[ -n $mtpaint ]]; then
       if launch "$mtpaint" "$work/paper.png"; then measure mtpaint 200 200; else no_window mtpaint; fi
       stop

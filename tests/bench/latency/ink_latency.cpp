@@ -11,10 +11,25 @@
 //   ink_latency floor
 //       a bare Xlib window that draws a line for each motion event: what the
 //       X server and the probe cost by themselves. Prints "ready" once mapped.
+//   ink_latency sheet X Y W H ROUNDS
+//       whole-sheet changes of a drawing program whose paper lies at root
+//       position (X, Y), W x H: each round draws one stroke over the whole
+//       paper, then presses Ctrl+Z (Undo), draws it again, then presses
+//       Ctrl+N (New), and times each key from the press to the moment boxes
+//       spread over the stroke, the last one at the paper's bottom, have all
+//       changed on the screen. Prints a line per key, as the probe does.
+//   ink_latency put W H ROUNDS
+//       a bare Xlib client showing a whole W x H sheet: XPutImage through the
+//       socket and XShmPutImage, each followed by XSync, alternating black
+//       and white sheets. Prints a line per kind.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,17 +68,35 @@ class ScreenBox {
   int x_, y_, side_;
 };
 
-int Probe(int x, int y, int moves, int step, int cols) {
+void PrintSummary(const char* label, std::vector<double> latencies, int misses) {
+  std::sort(latencies.begin(), latencies.end());
+  const std::size_t n = latencies.size();
+  if (n == 0) {
+    std::printf("%smedian_us - p90_us - max_us - n 0 misses %d\n", label, misses);
+    return;
+  }
+  std::printf("%smedian_us %.0f p90_us %.0f max_us %.0f n %zu misses %d\n", label, latencies[n / 2],
+              latencies[n * 9 / 10], latencies[n - 1], n, misses);
+}
+
+Display* OpenDisplayWithXTest() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "ink_latency: cannot open the display\n");
-    return 2;
+    return nullptr;
   }
   int ev, err, major, minor;
   if (!XTestQueryExtension(display, &ev, &err, &major, &minor)) {
     std::fprintf(stderr, "ink_latency: the X server has no XTEST\n");
-    return 2;
+    XCloseDisplay(display);
+    return nullptr;
   }
+  return display;
+}
+
+int Probe(int x, int y, int moves, int step, int cols) {
+  Display* display = OpenDisplayWithXTest();
+  if (!display) return 2;
   const double timeoutUs = 250000;
   const auto settle = [&] {
     XSync(display, False);
@@ -114,10 +147,168 @@ int Probe(int x, int y, int moves, int step, int cols) {
     std::printf("no ink seen in %d moves\n", moves);
     return 1;
   }
-  std::sort(latencies.begin(), latencies.end());
-  const std::size_t n = latencies.size();
-  std::printf("median_us %.0f p90_us %.0f max_us %.0f n %zu misses %d\n", latencies[n / 2],
-              latencies[n * 9 / 10], latencies[n - 1], n, misses);
+  PrintSummary("", latencies, misses);
+  return 0;
+}
+
+// Waits until every box shows something other than `before`; the time in
+// microseconds since t0, or -1 after the timeout.
+double WaitForChange(const std::vector<ScreenBox>& boxes, const std::vector<std::string>& before,
+                     Clock::time_point t0, double timeoutUs) {
+  std::vector<bool> changed(boxes.size(), false);
+  std::size_t left = boxes.size();
+  while (MicrosecondsSince(t0) < timeoutUs) {
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      if (!changed[i] && boxes[i].Read() != before[i]) {
+        changed[i] = true;
+        --left;
+      }
+    }
+    if (left == 0) return MicrosecondsSince(t0);
+  }
+  return -1;
+}
+
+std::vector<std::string> ReadAll(const std::vector<ScreenBox>& boxes) {
+  std::vector<std::string> pixels;
+  for (const ScreenBox& box : boxes) pixels.push_back(box.Read());
+  return pixels;
+}
+
+// One stroke over the whole paper: rows from left to right and back, from
+// near the top to near the bottom. Returns boxes on its segments, the last
+// on its final row.
+std::vector<ScreenBox> StrokeOverPaper(Display* display, int x, int y, int w, int h) {
+  const int margin = 12, rows = 6, cols = 6;
+  const int left = x + margin, right = x + w - margin, top = y + margin, bottom = y + h - margin;
+  std::vector<std::pair<int, int>> points;
+  for (int r = 0; r <= rows; ++r) {
+    const int py = top + (bottom - top) * r / rows;
+    for (int c = 0; c <= cols; ++c) {
+      const int cc = r % 2 ? cols - c : c;
+      points.emplace_back(left + (right - left) * cc / cols, py);
+    }
+  }
+  XTestFakeMotionEvent(display, -1, points[0].first, points[0].second, CurrentTime);
+  XSync(display, False);
+  usleep(30000);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XSync(display, False);
+  usleep(30000);
+  std::vector<ScreenBox> boxes;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    XTestFakeMotionEvent(display, -1, points[i].first, points[i].second, CurrentTime);
+    XSync(display, False);
+    usleep(8000);
+    // The middle of every third horizontal segment and of the last one.
+    if (points[i].second == points[i - 1].second && (i % 3 == 0 || i + 1 == points.size()))
+      boxes.emplace_back(display, (points[i].first + points[i - 1].first) / 2, points[i].second, 1);
+  }
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  usleep(400000);  // the stroke and any tail are on the screen
+  return boxes;
+}
+
+void PressKey(Display* display, KeySym modifier, KeySym key) {
+  const KeyCode mod = XKeysymToKeycode(display, modifier), code = XKeysymToKeycode(display, key);
+  XTestFakeKeyEvent(display, mod, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XTestFakeKeyEvent(display, mod, False, CurrentTime);
+}
+
+int Sheet(int x, int y, int w, int h, int rounds) {
+  Display* display = OpenDisplayWithXTest();
+  if (!display) return 2;
+  const double timeoutUs = 2000000;
+  std::vector<double> undo, clear;
+  int undoMisses = 0, clearMisses = 0;
+  // A blank sheet first: what was drawn before would stay through an Undo.
+  XTestFakeMotionEvent(display, -1, x + w / 2, y + h / 2, CurrentTime);
+  PressKey(display, XK_Control_L, XK_n);
+  XSync(display, False);
+  usleep(300000);
+  for (int round = 0; round < rounds; ++round) {
+    for (const KeySym key : {XK_z, XK_n}) {
+      const std::vector<ScreenBox> boxes = StrokeOverPaper(display, x, y, w, h);
+      const std::vector<std::string> before = ReadAll(boxes);
+      const auto t0 = Clock::now();
+      PressKey(display, XK_Control_L, key);
+      XFlush(display);
+      const double latency = WaitForChange(boxes, before, t0, timeoutUs);
+      std::vector<double>& into = key == XK_z ? undo : clear;
+      int& misses = key == XK_z ? undoMisses : clearMisses;
+      if (latency < 0)
+        ++misses;
+      else
+        into.push_back(latency);
+      usleep(200000);
+    }
+  }
+  XCloseDisplay(display);
+  PrintSummary("undo ", undo, undoMisses);
+  PrintSummary("new  ", clear, clearMisses);
+  return undo.empty() || clear.empty() ? 1 : 0;
+}
+
+// A bare client's whole-sheet put: the cost any X client pays to show one.
+int Put(int w, int h, int rounds) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 2;
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  const int depth = DefaultDepth(display, screen);
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, w, h, 0,
+                          BlackPixel(display, screen), WhitePixel(display, screen));
+  XSelectInput(display, window, ExposureMask);
+  XMapWindow(display, window);
+  for (XEvent e;;) {
+    XNextEvent(display, &e);
+    if (e.type == Expose) break;
+  }
+  const GC gc = XCreateGC(display, window, 0, nullptr);
+  const std::size_t bytes = std::size_t(w) * h * 4;
+
+  std::vector<char> plain(bytes);
+  XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0, plain.data(), w, h, 32, 0);
+  std::vector<double> socket;
+  for (int i = 0; i <= rounds; ++i) {  // the first one warms up
+    std::memset(plain.data(), i % 2 ? 0xFF : 0x00, bytes);
+    const auto t0 = Clock::now();
+    XPutImage(display, window, gc, image, 0, 0, 0, 0, w, h);
+    XSync(display, False);
+    if (i > 0) socket.push_back(MicrosecondsSince(t0));
+  }
+  image->data = nullptr;
+  XDestroyImage(image);
+
+  std::vector<double> shared;
+  XShmSegmentInfo info{};
+  XImage* shmImage = XShmQueryExtension(display)
+                         ? XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &info, w, h)
+                         : nullptr;
+  if (shmImage) {
+    info.shmid = shmget(IPC_PRIVATE, std::size_t(shmImage->bytes_per_line) * h, IPC_CREAT | 0600);
+    info.shmaddr = shmImage->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+    info.readOnly = False;
+    XShmAttach(display, &info);
+    XSync(display, False);
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    for (int i = 0; i <= rounds; ++i) {
+      std::memset(shmImage->data, i % 2 ? 0xFF : 0x00, std::size_t(shmImage->bytes_per_line) * h);
+      const auto t0 = Clock::now();
+      XShmPutImage(display, window, gc, shmImage, 0, 0, 0, 0, w, h, False);
+      XSync(display, False);
+      if (i > 0) shared.push_back(MicrosecondsSince(t0));
+    }
+    XShmDetach(display, &info);
+    shmdt(info.shmaddr);
+  }
+  PrintSummary("xputimage ", socket, 0);
+  PrintSummary("xshmputimage ", shared, shmImage ? 0 : rounds);
+  XCloseDisplay(display);
   return 0;
 }
 
@@ -160,11 +351,18 @@ int Floor() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && !std::strcmp(argv[1], "floor")) return Floor();
+  if (argc == 7 && !std::strcmp(argv[1], "sheet"))
+    return Sheet(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                 std::atoi(argv[6]));
+  if (argc == 5 && !std::strcmp(argv[1], "put"))
+    return Put(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc >= 5 && !std::strcmp(argv[1], "probe")) {
     const int step = argc > 5 ? std::atoi(argv[5]) : 20;
     const int cols = argc > 6 ? std::atoi(argv[6]) : 8;
     return Probe(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), step, cols);
   }
-  std::fprintf(stderr, "usage: ink_latency probe X Y MOVES [STEP] [COLS] | ink_latency floor\n");
+  std::fprintf(stderr,
+               "usage: ink_latency probe X Y MOVES [STEP] [COLS] | floor | sheet X Y W H ROUNDS"
+               " | put W H ROUNDS\n");
   return 2;
 }

@@ -1,0 +1,266 @@
+#include "app/paper_screen.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+// Xlib after Qt: its macros (None, Bool, Status ...) would clash with Qt's.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+struct TPaperScreen::TX11 {
+  Display* display = nullptr;
+  Window window = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  // The shared-memory segment for large areas; none until the first one.
+  bool shm_usable = false;
+  XShmSegmentInfo shm{};
+  std::size_t shm_bytes = 0;
+  // The server may still read the segment from the last put: wait for it
+  // before writing there again.
+  bool shm_pending = false;
+  // Composed pixels of a small area with an overlay or a blank part.
+  std::vector<std::uint32_t> composed;
+
+  ~TX11() {
+    DropSegment();
+    if (gc) XFreeGC(display, gc);
+  }
+  void DropSegment() {
+    if (!shm_bytes) return;
+    XShmDetach(display, &shm);
+    XSync(display, False);  // the server lets go before the memory goes
+    shmdt(shm.shmaddr);
+    shm_bytes = 0;
+    shm_pending = false;
+  }
+};
+
+namespace {
+
+int shm_failed = 0;
+int NoteShmError(Display*, XErrorEvent*) {
+  shm_failed = 1;
+  return 0;
+}
+
+// Whether the server takes 32-bit pixels laid out as the paper's,
+// 0x??RRGGBB in a little-endian word, for windows of this visual.
+bool PaperLayout(Display* display, const XWindowAttributes& attributes) {
+  const Visual* v = attributes.visual;
+  if (!v || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF)
+    return false;
+  if (ImageByteOrder(display) != LSBFirst) return false;
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  bool fits = false;
+  for (int i = 0; i < count; ++i)
+    if (formats[i].depth == attributes.depth) fits = formats[i].bits_per_pixel == 32;
+  if (formats) XFree(formats);
+  return fits;
+}
+
+// Attaches a segment of `bytes` to the server. A server that cannot reach
+// this machine's memory (a remote display) refuses it: then false.
+bool AttachSegment(Display* display, std::size_t bytes, XShmSegmentInfo& shm) {
+  shm = {};
+  shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (shm.shmid < 0) return false;
+  shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+  shmctl(shm.shmid, IPC_RMID, nullptr);  // gone once both sides let go
+  if (shm.shmaddr == reinterpret_cast<char*>(-1)) return false;
+  shm.readOnly = False;  // the probe below reads into it
+  // Qt's connection hands the errors of requests without a reply to Qt; a
+  // get with a reply brings the attach's failure back to us.
+  shm_failed = 0;
+  XErrorHandler previous = XSetErrorHandler(NoteShmError);
+  XShmAttach(display, &shm);
+  const int screen = DefaultScreen(display);
+  XImage* probe = XShmCreateImage(display, DefaultVisual(display, screen),
+                                  DefaultDepth(display, screen), ZPixmap, shm.shmaddr, &shm, 1, 1);
+  const bool read =
+      probe && XShmGetImage(display, RootWindow(display, screen), probe, 0, 0, AllPlanes);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (probe) {
+    probe->data = nullptr;  // the segment is not the image's to free
+    XDestroyImage(probe);
+  }
+  if (read && !shm_failed) return true;
+  shmdt(shm.shmaddr);
+  return false;
+}
+
+// Row y of `area` as shown: the paper's pixels where it reaches, blank
+// elsewhere.
+void ComposeRow(std::uint32_t* out, const TBitmap& paper, const QRect& area, int y,
+                std::uint32_t blank) {
+  const int width = area.width();
+  if (y < 0 || y >= paper.Height()) {
+    std::fill(out, out + width, blank);
+    return;
+  }
+  const int from = std::clamp(area.left(), 0, paper.Width());
+  const int to = std::clamp(area.left() + width, 0, paper.Width());
+  std::uint32_t* p = out;
+  p = std::fill_n(p, std::max(from - area.left(), 0), blank);
+  if (to > from) {
+    std::memcpy(p, paper.Row(y) + from, std::size_t(to - from) * sizeof(std::uint32_t));
+    p += to - from;
+  }
+  std::fill(p, out + width, blank);
+}
+
+void PaintOverlay(std::uint32_t* pixels, const QRect& area, const TPaperScreen::TOverlay& overlay) {
+  if (!overlay) return;
+  QImage image(reinterpret_cast<uchar*>(pixels), area.width(), area.height(), area.width() * 4,
+               QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.translate(-area.topLeft());
+  painter.setClipRect(area);
+  overlay(painter, area);
+}
+
+// The paper's window and the native windows Qt made between it and the main
+// window are no top-level windows: they lose the title, class and process id
+// Qt gives every window, which window managers and tools look top-level
+// windows up by.
+void ForgetTopLevelProperties(Display* display, QWidget* paper) {
+  const char* names[] = {"_NET_WM_PID", "WM_NAME", "_NET_WM_NAME", "WM_CLASS"};
+  for (QWidget* w = paper; w && !w->isWindow(); w = w->parentWidget()) {
+    if (!w->internalWinId()) continue;
+    for (const char* name : names)
+      XDeleteProperty(display, static_cast<Window>(w->internalWinId()),
+                      XInternAtom(display, name, False));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TPaperScreen> TPaperScreen::Create(QWidget* paper) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11App = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11App || !x11App->display()) return nullptr;
+  auto x11 = std::make_unique<TX11>();
+  x11->display = x11App->display();
+  x11->window = static_cast<Window>(paper->winId());
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x11->display, x11->window, &attributes)) return nullptr;
+  if (!PaperLayout(x11->display, attributes)) return nullptr;
+  x11->visual = attributes.visual;
+  x11->depth = attributes.depth;
+  XGCValues values;
+  values.graphics_exposures = False;
+  x11->gc = XCreateGC(x11->display, x11->window, GCGraphicsExposures, &values);
+  x11->shm_usable = XShmQueryExtension(x11->display);
+  ForgetTopLevelProperties(x11->display, paper);
+  return std::unique_ptr<TPaperScreen>(new TPaperScreen(std::move(x11)));
+}
+
+TPaperScreen::TPaperScreen(std::unique_ptr<TX11> x11) : x11_(std::move(x11)) {}
+TPaperScreen::~TPaperScreen() = default;
+
+bool TPaperScreen::Shows(const QWidget* paper) const {
+  return paper->internalWinId() == static_cast<WId>(x11_->window);
+}
+
+void TPaperScreen::Put(const TBitmap& paper, const QRect& area, std::uint32_t blank,
+                       const TOverlay& overlay) {
+  if (area.isEmpty()) return;
+  if (std::int64_t(area.width()) * area.height() >= kSharedMemoryPixels &&
+      PutThroughSharedMemory(paper, area, blank, overlay)) {
+    XFlush(x11_->display);
+    return;
+  }
+  const QRect whole(0, 0, paper.Width(), paper.Height());
+  if (!overlay && whole.contains(area))
+    // Straight from the paper's pixels.
+    PutThroughSocket(paper.Pixels(), paper.Width(), paper.Height(), area.topLeft(), area);
+  else
+    PutComposed(paper, area, blank, overlay);
+  XFlush(x11_->display);
+}
+
+void TPaperScreen::PutComposed(const TBitmap& paper, const QRect& area, std::uint32_t blank,
+                               const TOverlay& overlay) {
+  std::vector<std::uint32_t>& out = x11_->composed;
+  out.resize(std::size_t(area.width()) * area.height());
+  for (int y = 0; y < area.height(); ++y)
+    ComposeRow(out.data() + std::size_t(y) * area.width(), paper, area, area.top() + y, blank);
+  PaintOverlay(out.data(), area, overlay);
+  PutThroughSocket(out.data(), area.width(), area.height(), {0, 0}, area);
+}
+
+// Xlib sends the rows of `target`'s size from `source` of a picture of
+// `width` x `height` pixels to `target` of the window.
+void TPaperScreen::PutThroughSocket(const std::uint32_t* pixels, int width, int height,
+                                    QPoint source, const QRect& target) {
+  TX11& x = *x11_;
+  XImage* image = XCreateImage(x.display, x.visual, x.depth, ZPixmap, 0,
+                               const_cast<char*>(reinterpret_cast<const char*>(pixels)), width,
+                               height, 32, width * 4);
+  if (!image) return;
+  XPutImage(x.display, x.window, x.gc, image, source.x(), source.y(), target.left(), target.top(),
+            target.width(), target.height());
+  image->data = nullptr;  // the pixels are not the image's to free
+  XDestroyImage(image);
+}
+
+bool TPaperScreen::Reserve(std::size_t bytes) {
+  TX11& x = *x11_;
+  if (!x.shm_usable) return false;
+  if (bytes <= x.shm_bytes) return true;
+  x.DropSegment();
+  if (!AttachSegment(x.display, bytes, x.shm)) {
+    x.shm_usable = false;  // the socket carries everything from now on
+    return false;
+  }
+  // Touched now, so that no put pays for the pages' first use.
+  std::memset(x.shm.shmaddr, 0xFF, bytes);
+  x.shm_bytes = bytes;
+  return true;
+}
+
+void TPaperScreen::Prepare(int width, int height) {
+  Reserve(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4);
+}
+
+bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& area,
+                                          std::uint32_t blank, const TOverlay& overlay) {
+  TX11& x = *x11_;
+  // As large as the paper at least: later areas fit, until the window grows.
+  const std::size_t bytes = std::size_t(area.width()) * area.height() * 4;
+  const std::size_t paperBytes = std::size_t(paper.Width()) * paper.Height() * 4;
+  if (!Reserve(bytes > x.shm_bytes ? std::max(bytes, paperBytes) : bytes)) return false;
+  if (x.shm_pending) XSync(x.display, False);
+  x.shm_pending = false;
+  auto* out = reinterpret_cast<std::uint32_t*>(x.shm.shmaddr);
+  XImage* image = XShmCreateImage(x.display, x.visual, x.depth, ZPixmap, x.shm.shmaddr, &x.shm,
+                                  area.width(), area.height());
+  if (!image) return false;
+  // Without an overlay the area goes in bands, each sent once composed: the
+  // server copies one band to the screen while the next is composed.
+  const int band = overlay ? area.height() : std::max(kBandRows, (area.height() + 3) / 4);
+  for (int top = 0; top < area.height(); top += band) {
+    const int rows = std::min(band, area.height() - top);
+    for (int y = top; y < top + rows; ++y)
+      ComposeRow(out + std::size_t(y) * area.width(), paper, area, area.top() + y, blank);
+    PaintOverlay(out, area, overlay);
+    XShmPutImage(x.display, x.window, x.gc, image, 0, top, area.left(), area.top() + top,
+                 area.width(), rows, False);
+    XFlush(x.display);
+  }
+  image->data = nullptr;
+  XDestroyImage(image);
+  x.shm_pending = true;
+  return true;
+}

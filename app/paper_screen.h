@@ -1,0 +1,58 @@
+// Puts the paper's pixels straight into the paper's own X window, past Qt's
+// backing store. Qt's path copies a whole sheet three times on our side and
+// sends it through the socket (with shared memory off, which small strokes
+// need); this one sends small areas through the socket straight from the
+// paper's pixels and large ones through a shared-memory segment, with one
+// copy and no format conversion either way.
+#pragma once
+
+#include <QRect>
+#include <functional>
+#include <memory>
+
+#include "core/bitmap.h"
+
+class QPainter;
+class QWidget;
+
+class TPaperScreen {
+ public:
+  // Draws over the sheet in paper coordinates, clipped to the area given.
+  using TOverlay = std::function<void(QPainter&, const QRect&)>;
+
+  // The output for the widget's native X window; null where the platform is
+  // not X11 or the window's pixels are not 32-bit 0xRRGGBB, and the widget
+  // then paints through Qt as any other.
+  static std::unique_ptr<TPaperScreen> Create(QWidget* paper);
+  ~TPaperScreen();
+  // Whether this output is for the widget's current native window.
+  bool Shows(const QWidget* paper) const;
+
+  // Shows `area` of the paper (paper coordinates = window coordinates); what
+  // of it lies beyond the paper shows `blank`. With an overlay, the area is
+  // composed first and the overlay painted over it. Sent to the server at
+  // once.
+  void Put(const TBitmap& paper, const QRect& area, std::uint32_t blank, const TOverlay& overlay);
+
+  // Makes ready the shared memory for a paper of this size (the screen's,
+  // the largest the paper becomes), so that no put waits for it.
+  void Prepare(int width, int height);
+
+  // Areas of at least this many pixels go through shared memory.
+  static constexpr long kSharedMemoryPixels = 256 * 256;
+  // The least rows sent at once of such an area.
+  static constexpr int kBandRows = 64;
+
+ private:
+  struct TX11;
+  explicit TPaperScreen(std::unique_ptr<TX11> x11);
+  void PutComposed(const TBitmap& paper, const QRect& area, std::uint32_t blank,
+                   const TOverlay& overlay);
+  void PutThroughSocket(const std::uint32_t* pixels, int width, int height, QPoint source,
+                        const QRect& target);
+  bool Reserve(std::size_t bytes);
+  bool PutThroughSharedMemory(const TBitmap& paper, const QRect& area, std::uint32_t blank,
+                              const TOverlay& overlay);
+
+  std::unique_ptr<TX11> x11_;
+};
