@@ -158,8 +158,8 @@ namespace {
 
 // Whether every pixel of `b` beyond width x height is white.
 bool WhiteBeyond(const TBitmap& b, int width, int height) {
-  const std::uint32_t white = ToPixel(clWhite);
-  auto isWhite = [white](std::uint32_t p) { return p == white; };
+  constexpr std::uint32_t white = ToPixel(clWhite);
+  auto isWhite = [](std::uint32_t p) { return p == white; };
   for (int y = 0; y < b.Height(); ++y) {
     const std::uint32_t* row = b.Row(y);
     const int from = y < height ? std::min(width, b.Width()) : 0;
