@@ -22,8 +22,29 @@ inline constexpr double kHalfDiagonal = 0.70710678118654757;
 // Share of a unit pixel square on the inner side of a straight edge at signed
 // distance d from its centre (positive: the centre lies outside) with the
 // edge's normal (nx, ny): the distribution of a sum of two uniform variables,
-// a trapezoid, in closed form.
-double HalfPlaneCoverage(double d, double nx, double ny);
+// a trapezoid, in closed form. Inline: the rasteriser calls it per edge pixel.
+inline double HalfPlaneCoverage(double d, double nx, double ny) {
+  // The inner side is where n . (p - centre) <= -d. Over the pixel, n . p is
+  // the sum of two uniform variables of widths a >= b: its distribution is a
+  // trapezoid with ramps of width b at both ends.
+  double a = std::fabs(nx), b = std::fabs(ny);
+  if (a < b) std::swap(a, b);
+  const double t = -d;
+  const double half = 0.5 * (a + b);
+  if (t <= -half) return 0;
+  if (t >= half) return 1;
+  if (b < 1e-12) return 0.5 + t / a;
+  const double flat = 0.5 * (a - b);
+  if (t < -flat) {
+    const double s = t + half;
+    return s * s / (2 * a * b);
+  }
+  if (t > flat) {
+    const double s = half - t;
+    return 1 - s * s / (2 * a * b);
+  }
+  return 0.5 + t / a;
+}
 
 struct TTaper {
   double X0 = 0, Y0 = 0, R0 = 0;  // start disc
@@ -39,10 +60,22 @@ class TTaperShape {
   // boundary's outward normal at the nearest point.
   double Distance(double px, double py, double* nx, double* ny) const;
   // Coverage of pixel (x, y), 0 to 1.
-  double Coverage(int x, int y) const;
+  double Coverage(int x, int y) const {
+    double nx, ny;
+    const double d = Distance(x + 0.5, y + 0.5, &nx, &ny);
+    return HalfPlaneCoverage(d, nx, ny);
+  }
   // Where the line at height y meets the shape grown by `grow` (shrunk when
   // negative): [*left, *right]; false when it misses it.
   bool RowInterval(double y, double grow, double* left, double* right) const;
+  // The same for the two grows the rasteriser asks per row, by half a
+  // pixel's diagonal out (grown) and in, from parts prepared once.
+  bool GrownRow(double y, double* left, double* right) const {
+    return grown_.Interval(y, left, right);
+  }
+  bool ShrunkRow(double y, double* left, double* right) const {
+    return shrunk_.Interval(y, left, right);
+  }
   // Rows the shape may touch: from Top() to before Bottom().
   double Top() const;
   double Bottom() const;
@@ -63,7 +96,50 @@ class TTaperShape {
   }
 
  private:
+  // A disc's chord and the two tangent sides cut at a height, with every
+  // per-shape term computed once; the sums are the same as RowInterval's so
+  // both give the same bits.
+  struct TRowCut {
+    struct TChord {
+      double X = 0, Y = 0, R = -1, RR = 0;  // R < 0: no chord
+    };
+    struct TSide {
+      double PX = 0, PY = 0, DX = 0, DY = 0;  // start point, and end minus start
+      double Low = 1, High = 0;               // its heights (empty when Low > High)
+    };
+    TChord Chords[2];
+    TSide Sides[2];
+    int SideCount = 0;
+
+    static void Cut(const TChord& c, double y, double& lo, double& hi) {
+      const double dy = y - c.Y;
+      if (c.R < 0 || std::fabs(dy) > c.R) return;
+      const double h = std::sqrt(c.RR - dy * dy);
+      lo = std::min(lo, c.X - h), hi = std::max(hi, c.X + h);
+    }
+    bool Interval(double y, double* left, double* right) const {
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      Cut(Chords[0], y, lo, hi);
+      Cut(Chords[1], y, lo, hi);
+      for (int i = 0; i < SideCount; ++i) {
+        const TSide& s = Sides[i];
+        if (y < s.Low || y > s.High) continue;
+        const double x = s.PX + (y - s.PY) * s.DX / s.DY;
+        lo = std::min(lo, x), hi = std::max(hi, x);
+      }
+      if (lo > hi) return false;
+      *left = lo, *right = hi;
+      return true;
+    }
+  };
+  TRowCut Prepare(double grow) const;
+  // The boundary's outward normal on the side left (1) or right (0) of the
+  // axis.
+  double SideNormalX(double sign) const { return -uy_ * sign * cos_ + ux_ * sin_; }
+  double SideNormalY(double sign) const { return ux_ * sign * cos_ + uy_ * sin_; }
+
   TTaper t_;
+  TRowCut grown_, shrunk_;
   double length_ = 0;
   double ux_ = 1, uy_ = 0;        // unit axis from start to end
   double sin_ = 0, cos_ = 1;      // slope of the sides: (R0 - R1) / length and its complement
@@ -95,14 +171,14 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
   for (int y = top; y < bottom; ++y) {
     const double cy = y + 0.5;
     double outL, outR;
-    if (!shape.RowInterval(cy, kHalfDiagonal, &outL, &outR)) continue;
+    if (!shape.GrownRow(cy, &outL, &outR)) continue;
     // Pixel x has its centre at x + 0.5.
     const int x0 = ClampToInt(std::ceil(outL - 0.5), clip.Left, clip.Right);
     const int x1 = ClampToInt(std::floor(outR - 0.5) + 1, x0, clip.Right);
     if (x0 >= x1) continue;
     int in0 = x1, in1 = x1;  // the wholly covered run, empty unless found
     double inL, inR;
-    if (shape.RowInterval(cy, -kHalfDiagonal, &inL, &inR)) {
+    if (shape.ShrunkRow(cy, &inL, &inR)) {
       in0 = ClampToInt(std::ceil(inL - 0.5), x0, x1);
       in1 = ClampToInt(std::floor(inR - 0.5) + 1, in0, x1);
     }
