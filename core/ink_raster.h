@@ -60,10 +60,22 @@ class TTaperShape {
   // boundary's outward normal at the nearest point.
   double Distance(double px, double py, double* nx, double* ny) const;
   // Coverage of pixel (x, y), 0 to 1.
+  // The same sums as Distance and HalfPlaneCoverage, except that a pixel
+  // clearly off a round end's edge is answered before the normal is divided
+  // out: its coverage is 0 or 1 whatever the normal.
   double Coverage(int x, int y) const {
-    double nx, ny;
-    const double d = Distance(x + 0.5, y + 0.5, &nx, &ny);
-    return HalfPlaneCoverage(d, nx, ny);
+    const double px = x + 0.5, py = y + 0.5;
+    const double qx = px - t_.X0, qy = py - t_.Y0;
+    if (one_disc_) return DiscCoverage(qx, qy, t_.R0);
+    const double along = qx * ux_ + qy * uy_;
+    const double across = qy * ux_ - qx * uy_;
+    const double side = std::fabs(across);
+    const double k = cos_ * along - sin_ * side;
+    if (k < 0) return DiscCoverage(qx, qy, t_.R0);
+    if (k > cos_ * length_) return DiscCoverage(px - t_.X1, py - t_.Y1, t_.R1);
+    const double sign = across < 0 ? -1 : 1;
+    return HalfPlaneCoverage(side * cos_ + along * sin_ - t_.R0, SideNormalX(sign),
+                             SideNormalY(sign));
   }
   // Where the line at height y meets the shape grown by `grow` (shrunk when
   // negative): [*left, *right]; false when it misses it.
@@ -133,6 +145,19 @@ class TTaperShape {
     }
   };
   TRowCut Prepare(double grow) const;
+  // Coverage of the pixel whose centre is (ox, oy) from the centre of a disc
+  // of radius r. Half a diagonal is the farthest a pixel's square reaches
+  // past its centre along any normal; with a margin of rounding to spare,
+  // a centre farther than kClear off the edge is wholly out or in.
+  static double DiscCoverage(double ox, double oy, double r) {
+    constexpr double kClear = 0.75;
+    const double lenSq = ox * ox + oy * oy;
+    if (lenSq > (r + kClear) * (r + kClear)) return 0;
+    if (r > kClear && lenSq < (r - kClear) * (r - kClear)) return 1;
+    const double len = std::sqrt(lenSq);
+    if (!(len > 0)) return HalfPlaneCoverage(len - r, 1, 0);
+    return HalfPlaneCoverage(len - r, ox / len, oy / len);
+  }
   // The boundary's outward normal on the side left (1) or right (0) of the
   // axis.
   double SideNormalX(double sign) const { return -uy_ * sign * cos_ + ux_ * sin_; }
@@ -154,6 +179,21 @@ class TTaperShape {
 inline int ClampToInt(double v, int lo, int hi) {
   return v <= lo ? lo : v >= hi ? hi : int(v);
 }
+// ClampToInt(ceil(v), lo, hi) and ClampToInt(floor(v) + 1, lo, hi) without
+// the library's rounding calls (a call each on the baseline instruction set):
+// the clamps come first, so the truncation only sees values within the ints.
+inline int CeilToInt(double v, int lo, int hi) {
+  if (!(v > lo)) return lo;
+  if (v > hi - 1) return hi;
+  const int i = int(v);  // toward zero: the ceiling unless v > 0 has a fraction
+  return i < v ? i + 1 : i;
+}
+inline int FloorToIntPlusOne(double v, int lo, int hi) {
+  if (v < lo) return lo;
+  if (v >= hi - 1) return hi;
+  const int i = int(v);  // toward zero: the floor unless v < 0 has a fraction
+  return i > v ? i : i + 1;
+}
 
 struct TDisc {
   double X = 0, Y = 0, R = 0;
@@ -173,21 +213,21 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
     double outL, outR;
     if (!shape.GrownRow(cy, &outL, &outR)) continue;
     // Pixel x has its centre at x + 0.5.
-    const int x0 = ClampToInt(std::ceil(outL - 0.5), clip.Left, clip.Right);
-    const int x1 = ClampToInt(std::floor(outR - 0.5) + 1, x0, clip.Right);
+    const int x0 = CeilToInt(outL - 0.5, clip.Left, clip.Right);
+    const int x1 = FloorToIntPlusOne(outR - 0.5, x0, clip.Right);
     if (x0 >= x1) continue;
     int in0 = x1, in1 = x1;  // the wholly covered run, empty unless found
     double inL, inR;
     if (shape.ShrunkRow(cy, &inL, &inR)) {
-      in0 = ClampToInt(std::ceil(inL - 0.5), x0, x1);
-      in1 = ClampToInt(std::floor(inR - 0.5) + 1, in0, x1);
+      in0 = CeilToInt(inL - 0.5, x0, x1);
+      in1 = FloorToIntPlusOne(inR - 0.5, in0, x1);
     }
     int skip0 = x1, skip1 = x1;  // pixels laid already, empty unless skipping
     if (skipRadius > 0 && std::fabs(cy - laid->Y) < skipRadius) {
       const double dy = cy - laid->Y;
       const double h = std::sqrt(skipRadius * skipRadius - dy * dy);
-      skip0 = ClampToInt(std::ceil(laid->X - h - 0.5), x0, x1);
-      skip1 = ClampToInt(std::floor(laid->X + h - 0.5) + 1, skip0, x1);
+      skip0 = CeilToInt(laid->X - h - 0.5, x0, x1);
+      skip1 = FloorToIntPlusOne(laid->X + h - 0.5, skip0, x1);
     }
     auto edges = [&](int from, int to) {
       for (int x = from; x < to; ++x) {
