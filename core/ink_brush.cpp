@@ -1,6 +1,7 @@
 #include "core/ink_brush.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -34,7 +35,14 @@ struct InkSink {
   bool dry;
   std::uint32_t ink;
   int density;
-  TRect& changed;
+  // The changed pixels' bounds, gathered as ints and merged once per piece.
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+
+  void Changed(int x0, int y, int x1) {
+    left = std::min(left, x0), right = std::max(right, x1);
+    top = std::min(top, y), bottom = std::max(bottom, y + 1);
+  }
+  TRect ChangedRect() const { return left < right ? TRect{left, top, right, bottom} : TRect{}; }
 
   // Streaks (when dry) scale the coverage by the ink of the bristle there.
   unsigned Cover(int x, int y, double c) const {
@@ -46,9 +54,11 @@ struct InkSink {
     if (cover <= m) return;
     m = std::uint8_t(cover);
     out[x] = LayInk(under[x], ink, InkAlpha(cover, density));
-    changed = UnionRect(changed, {x, y, x + 1, y + 1});
+    Changed(x, y, x + 1);
   }
   void Edge(int y, int x, double c) {
+    // Nothing lies above full coverage: spare the streaks' sums there.
+    if (dry && mask.Value(x, y) == 255) return;
     const unsigned cover = Cover(x, y, c);
     if (cover == 0) return;
     Lay(*mask.At(x, y), x, y, cover, paper.MutableRow(y), base.Row(y));
@@ -61,6 +71,7 @@ struct InkSink {
       std::uint8_t* m = mask.At(x, y);
       const int end = std::min(x1, (x | (TInkMask::kTile - 1)) + 1);
       for (; x < end; ++x, ++m) {
+        if (*m == 255) continue;  // no cover lies above it
         const unsigned cover = dry ? Cover(x, y, 1.0) : 255;
         if (cover <= *m) continue;
         *m = std::uint8_t(cover);
@@ -68,7 +79,7 @@ struct InkSink {
         first = std::min(first, x), last = x;
       }
     }
-    if (first <= last) changed = UnionRect(changed, {first, y, last + 1, y + 1});
+    if (first <= last) Changed(first, y, last + 1);
   }
 };
 
@@ -179,12 +190,12 @@ void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double
                bristles_,
                dryness > 0,
                ToPixel(settings_.Color),
-               settings_.Density,
-               changed_};
+               settings_.Density};
   // The start disc is the last piece's end, laid already, unless the mask
   // was just started afresh.
   const TDisc laid{taper.X0, taper.Y0, taper.R0};
   RasterTaper(shape, clip, sink, fresh_ ? nullptr : &laid);
+  changed_ = UnionRect(changed_, sink.ChangedRect());
   fresh_ = false;
 }
 

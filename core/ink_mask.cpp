@@ -16,19 +16,11 @@ void TInkMask::Reset(int width, int height) {
   }
 }
 
-std::uint8_t* TInkMask::At(int x, int y) {
-  const int cell = (y >> kTileShift) * columns_ + (x >> kTileShift);
-  std::uint8_t*& tile = grid_[std::size_t(cell)];
-  if (!tile) {
-    if (spare_ == tiles_.size()) tiles_.push_back(std::make_unique<std::uint8_t[]>(kTile * kTile));
-    tile = tiles_[spare_++].get();
-    std::memset(tile, 0, kTile * kTile);
-    used_.push_back(cell);
-  }
-  return tile + ((y & (kTile - 1)) << kTileShift) + (x & (kTile - 1));
-}
-
-std::uint8_t TInkMask::Value(int x, int y) const {
-  const std::uint8_t* tile = grid_[std::size_t((y >> kTileShift) * columns_ + (x >> kTileShift))];
-  return tile ? tile[((y & (kTile - 1)) << kTileShift) + (x & (kTile - 1))] : 0;
+std::uint8_t* TInkMask::MakeTile(int cell) {
+  if (spare_ == tiles_.size()) tiles_.push_back(std::make_unique<std::uint8_t[]>(kTile * kTile));
+  std::uint8_t* tile = tiles_[spare_++].get();
+  std::memset(tile, 0, kTile * kTile);
+  grid_[std::size_t(cell)] = tile;
+  used_.push_back(cell);
+  return tile;
 }

@@ -18,12 +18,23 @@ class TInkMask {
   void Reset(int width, int height);
   // Row y from column x to the end of x's tile; made (all 0) on first use.
   // (x, y) must lie on the paper.
-  std::uint8_t* At(int x, int y);
+  std::uint8_t* At(int x, int y) {
+    const int cell = (y >> kTileShift) * columns_ + (x >> kTileShift);
+    std::uint8_t* tile = grid_[std::size_t(cell)];
+    if (!tile) tile = MakeTile(cell);
+    return tile + ((y & (kTile - 1)) << kTileShift) + (x & (kTile - 1));
+  }
   // The value at (x, y), 0 where no tile was made.
-  std::uint8_t Value(int x, int y) const;
+  std::uint8_t Value(int x, int y) const {
+    const std::uint8_t* tile = grid_[std::size_t((y >> kTileShift) * columns_ + (x >> kTileShift))];
+    return tile ? tile[((y & (kTile - 1)) << kTileShift) + (x & (kTile - 1))] : 0;
+  }
   int TilesInUse() const { return int(used_.size()); }
 
  private:
+  // A cleared tile for grid cell `cell`, in use from now on.
+  std::uint8_t* MakeTile(int cell);
+
   using Tile = std::unique_ptr<std::uint8_t[]>;
   int columns_ = 0, rows_ = 0;
   std::vector<std::uint8_t*> grid_;  // tile per grid cell, null where none

@@ -1,28 +1,5 @@
 #include "core/ink_raster.h"
 
-double HalfPlaneCoverage(double d, double nx, double ny) {
-  // The inner side is where n . (p - centre) <= -d. Over the pixel, n . p is
-  // the sum of two uniform variables of widths a >= b: its distribution is a
-  // trapezoid with ramps of width b at both ends.
-  double a = std::fabs(nx), b = std::fabs(ny);
-  if (a < b) std::swap(a, b);
-  const double t = -d;
-  const double half = 0.5 * (a + b);
-  if (t <= -half) return 0;
-  if (t >= half) return 1;
-  if (b < 1e-12) return 0.5 + t / a;
-  const double flat = 0.5 * (a - b);
-  if (t < -flat) {
-    const double s = t + half;
-    return s * s / (2 * a * b);
-  }
-  if (t > flat) {
-    const double s = half - t;
-    return 1 - s * s / (2 * a * b);
-  }
-  return 0.5 + t / a;
-}
-
 TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
   t_.R0 = std::max(t_.R0, 0.0);
   t_.R1 = std::max(t_.R1, 0.0);
@@ -35,11 +12,34 @@ TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
     if (t_.R1 > t_.R0) t_.X0 = t_.X1, t_.Y0 = t_.Y1, t_.R0 = t_.R1;
     t_.X1 = t_.X0, t_.Y1 = t_.Y0, t_.R1 = t_.R0;
     length_ = 0;
-    return;
+  } else {
+    ux_ = dx / length_, uy_ = dy / length_;
+    sin_ = (t_.R0 - t_.R1) / length_;
+    cos_ = std::sqrt(1 - sin_ * sin_);
   }
-  ux_ = dx / length_, uy_ = dy / length_;
-  sin_ = (t_.R0 - t_.R1) / length_;
-  cos_ = std::sqrt(1 - sin_ * sin_);
+  grown_ = Prepare(kHalfDiagonal);
+  shrunk_ = Prepare(-kHalfDiagonal);
+}
+
+TTaperShape::TRowCut TTaperShape::Prepare(double grow) const {
+  TRowCut cut;
+  const double r0 = t_.R0 + grow, r1 = t_.R1 + grow;
+  auto chord = [](double x, double y, double r) { return TRowCut::TChord{x, y, r, r * r}; };
+  cut.Chords[0] = chord(t_.X0, t_.Y0, r0);
+  if (one_disc_) return cut;
+  if (r0 < 0 || r1 < 0) {
+    if (r1 > r0) cut.Chords[1] = chord(t_.X1, t_.Y1, r1);
+    return cut;
+  }
+  cut.Chords[1] = chord(t_.X1, t_.Y1, r1);
+  for (const double sign : {-1.0, 1.0}) {
+    const double nx = SideNormalX(sign), ny = SideNormalY(sign);
+    const double px = t_.X0 + r0 * nx, py = t_.Y0 + r0 * ny;
+    const double qx = t_.X1 + r1 * nx, qy = t_.Y1 + r1 * ny;
+    if (py == qy) continue;  // level: the chords hold its ends
+    cut.Sides[cut.SideCount++] = {px, py, qx - px, qy - py, std::min(py, qy), std::max(py, qy)};
+  }
+  return cut;
 }
 
 double TTaperShape::Distance(double px, double py, double* nx, double* ny) const {
@@ -62,48 +62,13 @@ double TTaperShape::Distance(double px, double py, double* nx, double* ny) const
   if (k > cos_ * length_) return fromDisc(px - t_.X1, py - t_.Y1, t_.R1);
   // On a side: the normal leans back toward the start by the taper's slope.
   const double sign = across < 0 ? -1 : 1;
-  *nx = -uy_ * sign * cos_ + ux_ * sin_;
-  *ny = ux_ * sign * cos_ + uy_ * sin_;
+  *nx = SideNormalX(sign);
+  *ny = SideNormalY(sign);
   return side * cos_ + along * sin_ - t_.R0;
 }
 
-double TTaperShape::Coverage(int x, int y) const {
-  double nx, ny;
-  const double d = Distance(x + 0.5, y + 0.5, &nx, &ny);
-  return HalfPlaneCoverage(d, nx, ny);
-}
-
 bool TTaperShape::RowInterval(double y, double grow, double* left, double* right) const {
-  double lo = HUGE_VAL, hi = -HUGE_VAL;
-  const double r0 = t_.R0 + grow, r1 = t_.R1 + grow;
-  auto chord = [&](double cx, double cy, double r) {
-    const double dy = y - cy;
-    if (r < 0 || std::fabs(dy) > r) return;
-    const double h = std::sqrt(r * r - dy * dy);
-    lo = std::min(lo, cx - h), hi = std::max(hi, cx + h);
-  };
-  chord(t_.X0, t_.Y0, r0);
-  if (one_disc_) {
-  } else if (r0 < 0 || r1 < 0) {
-    // Shrunk past one end's radius: the larger disc alone is a safe inner part.
-    if (r1 > r0) chord(t_.X1, t_.Y1, r1);
-  } else {
-    chord(t_.X1, t_.Y1, r1);
-    // The two tangent sides, from the touching point on one disc to the
-    // other's; the normal of the grown shape's sides is the same.
-    for (const double sign : {-1.0, 1.0}) {
-      const double nx = -uy_ * sign * cos_ + ux_ * sin_;
-      const double ny = ux_ * sign * cos_ + uy_ * sin_;
-      const double px = t_.X0 + r0 * nx, py = t_.Y0 + r0 * ny;
-      const double qx = t_.X1 + r1 * nx, qy = t_.Y1 + r1 * ny;
-      if ((y - py) * (y - qy) > 0 || py == qy) continue;
-      const double x = px + (y - py) * (qx - px) / (qy - py);
-      lo = std::min(lo, x), hi = std::max(hi, x);
-    }
-  }
-  if (lo > hi) return false;
-  *left = lo, *right = hi;
-  return true;
+  return Prepare(grow).Interval(y, left, right);
 }
 
 double TTaperShape::Top() const {

@@ -22,8 +22,29 @@ inline constexpr double kHalfDiagonal = 0.70710678118654757;
 // Share of a unit pixel square on the inner side of a straight edge at signed
 // distance d from its centre (positive: the centre lies outside) with the
 // edge's normal (nx, ny): the distribution of a sum of two uniform variables,
-// a trapezoid, in closed form.
-double HalfPlaneCoverage(double d, double nx, double ny);
+// a trapezoid, in closed form. Inline: the rasteriser calls it per edge pixel.
+inline double HalfPlaneCoverage(double d, double nx, double ny) {
+  // The inner side is where n . (p - centre) <= -d. Over the pixel, n . p is
+  // the sum of two uniform variables of widths a >= b: its distribution is a
+  // trapezoid with ramps of width b at both ends.
+  double a = std::fabs(nx), b = std::fabs(ny);
+  if (a < b) std::swap(a, b);
+  const double t = -d;
+  const double half = 0.5 * (a + b);
+  if (t <= -half) return 0;
+  if (t >= half) return 1;
+  if (b < 1e-12) return 0.5 + t / a;
+  const double flat = 0.5 * (a - b);
+  if (t < -flat) {
+    const double s = t + half;
+    return s * s / (2 * a * b);
+  }
+  if (t > flat) {
+    const double s = half - t;
+    return 1 - s * s / (2 * a * b);
+  }
+  return 0.5 + t / a;
+}
 
 struct TTaper {
   double X0 = 0, Y0 = 0, R0 = 0;  // start disc
@@ -39,10 +60,34 @@ class TTaperShape {
   // boundary's outward normal at the nearest point.
   double Distance(double px, double py, double* nx, double* ny) const;
   // Coverage of pixel (x, y), 0 to 1.
-  double Coverage(int x, int y) const;
+  // The same sums as Distance and HalfPlaneCoverage, except that a pixel
+  // clearly off a round end's edge is answered before the normal is divided
+  // out: its coverage is 0 or 1 whatever the normal.
+  double Coverage(int x, int y) const {
+    const double px = x + 0.5, py = y + 0.5;
+    const double qx = px - t_.X0, qy = py - t_.Y0;
+    if (one_disc_) return DiscCoverage(qx, qy, t_.R0);
+    const double along = qx * ux_ + qy * uy_;
+    const double across = qy * ux_ - qx * uy_;
+    const double side = std::fabs(across);
+    const double k = cos_ * along - sin_ * side;
+    if (k < 0) return DiscCoverage(qx, qy, t_.R0);
+    if (k > cos_ * length_) return DiscCoverage(px - t_.X1, py - t_.Y1, t_.R1);
+    const double sign = across < 0 ? -1 : 1;
+    return HalfPlaneCoverage(side * cos_ + along * sin_ - t_.R0, SideNormalX(sign),
+                             SideNormalY(sign));
+  }
   // Where the line at height y meets the shape grown by `grow` (shrunk when
   // negative): [*left, *right]; false when it misses it.
   bool RowInterval(double y, double grow, double* left, double* right) const;
+  // The same for the two grows the rasteriser asks per row, by half a
+  // pixel's diagonal out (grown) and in, from parts prepared once.
+  bool GrownRow(double y, double* left, double* right) const {
+    return grown_.Interval(y, left, right);
+  }
+  bool ShrunkRow(double y, double* left, double* right) const {
+    return shrunk_.Interval(y, left, right);
+  }
   // Rows the shape may touch: from Top() to before Bottom().
   double Top() const;
   double Bottom() const;
@@ -63,7 +108,63 @@ class TTaperShape {
   }
 
  private:
+  // A disc's chord and the two tangent sides cut at a height, with every
+  // per-shape term computed once; the sums are the same as RowInterval's so
+  // both give the same bits.
+  struct TRowCut {
+    struct TChord {
+      double X = 0, Y = 0, R = -1, RR = 0;  // R < 0: no chord
+    };
+    struct TSide {
+      double PX = 0, PY = 0, DX = 0, DY = 0;  // start point, and end minus start
+      double Low = 1, High = 0;               // its heights (empty when Low > High)
+    };
+    TChord Chords[2];
+    TSide Sides[2];
+    int SideCount = 0;
+
+    static void Cut(const TChord& c, double y, double& lo, double& hi) {
+      const double dy = y - c.Y;
+      if (c.R < 0 || std::fabs(dy) > c.R) return;
+      const double h = std::sqrt(c.RR - dy * dy);
+      lo = std::min(lo, c.X - h), hi = std::max(hi, c.X + h);
+    }
+    bool Interval(double y, double* left, double* right) const {
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      Cut(Chords[0], y, lo, hi);
+      Cut(Chords[1], y, lo, hi);
+      for (int i = 0; i < SideCount; ++i) {
+        const TSide& s = Sides[i];
+        if (y < s.Low || y > s.High) continue;
+        const double x = s.PX + (y - s.PY) * s.DX / s.DY;
+        lo = std::min(lo, x), hi = std::max(hi, x);
+      }
+      if (lo > hi) return false;
+      *left = lo, *right = hi;
+      return true;
+    }
+  };
+  TRowCut Prepare(double grow) const;
+  // Coverage of the pixel whose centre is (ox, oy) from the centre of a disc
+  // of radius r. Half a diagonal is the farthest a pixel's square reaches
+  // past its centre along any normal; with a margin of rounding to spare,
+  // a centre farther than kClear off the edge is wholly out or in.
+  static double DiscCoverage(double ox, double oy, double r) {
+    constexpr double kClear = 0.75;
+    const double lenSq = ox * ox + oy * oy;
+    if (lenSq > (r + kClear) * (r + kClear)) return 0;
+    if (r > kClear && lenSq < (r - kClear) * (r - kClear)) return 1;
+    const double len = std::sqrt(lenSq);
+    if (!(len > 0)) return HalfPlaneCoverage(len - r, 1, 0);
+    return HalfPlaneCoverage(len - r, ox / len, oy / len);
+  }
+  // The boundary's outward normal on the side left (1) or right (0) of the
+  // axis.
+  double SideNormalX(double sign) const { return -uy_ * sign * cos_ + ux_ * sin_; }
+  double SideNormalY(double sign) const { return ux_ * sign * cos_ + uy_ * sin_; }
+
   TTaper t_;
+  TRowCut grown_, shrunk_;
   double length_ = 0;
   double ux_ = 1, uy_ = 0;        // unit axis from start to end
   double sin_ = 0, cos_ = 1;      // slope of the sides: (R0 - R1) / length and its complement
@@ -77,6 +178,21 @@ class TTaperShape {
 // A double clamped to [lo, hi] and then made an int: safe for any value.
 inline int ClampToInt(double v, int lo, int hi) {
   return v <= lo ? lo : v >= hi ? hi : int(v);
+}
+// ClampToInt(ceil(v), lo, hi) and ClampToInt(floor(v) + 1, lo, hi) without
+// the library's rounding calls (a call each on the baseline instruction set):
+// the clamps come first, so the truncation only sees values within the ints.
+inline int CeilToInt(double v, int lo, int hi) {
+  if (!(v > lo)) return lo;
+  if (v > hi - 1) return hi;
+  const int i = int(v);  // toward zero: the ceiling unless v > 0 has a fraction
+  return i < v ? i + 1 : i;
+}
+inline int FloorToIntPlusOne(double v, int lo, int hi) {
+  if (v < lo) return lo;
+  if (v >= hi - 1) return hi;
+  const int i = int(v);  // toward zero: the floor unless v < 0 has a fraction
+  return i > v ? i : i + 1;
 }
 
 struct TDisc {
@@ -95,23 +211,23 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
   for (int y = top; y < bottom; ++y) {
     const double cy = y + 0.5;
     double outL, outR;
-    if (!shape.RowInterval(cy, kHalfDiagonal, &outL, &outR)) continue;
+    if (!shape.GrownRow(cy, &outL, &outR)) continue;
     // Pixel x has its centre at x + 0.5.
-    const int x0 = ClampToInt(std::ceil(outL - 0.5), clip.Left, clip.Right);
-    const int x1 = ClampToInt(std::floor(outR - 0.5) + 1, x0, clip.Right);
+    const int x0 = CeilToInt(outL - 0.5, clip.Left, clip.Right);
+    const int x1 = FloorToIntPlusOne(outR - 0.5, x0, clip.Right);
     if (x0 >= x1) continue;
     int in0 = x1, in1 = x1;  // the wholly covered run, empty unless found
     double inL, inR;
-    if (shape.RowInterval(cy, -kHalfDiagonal, &inL, &inR)) {
-      in0 = ClampToInt(std::ceil(inL - 0.5), x0, x1);
-      in1 = ClampToInt(std::floor(inR - 0.5) + 1, in0, x1);
+    if (shape.ShrunkRow(cy, &inL, &inR)) {
+      in0 = CeilToInt(inL - 0.5, x0, x1);
+      in1 = FloorToIntPlusOne(inR - 0.5, in0, x1);
     }
     int skip0 = x1, skip1 = x1;  // pixels laid already, empty unless skipping
     if (skipRadius > 0 && std::fabs(cy - laid->Y) < skipRadius) {
       const double dy = cy - laid->Y;
       const double h = std::sqrt(skipRadius * skipRadius - dy * dy);
-      skip0 = ClampToInt(std::ceil(laid->X - h - 0.5), x0, x1);
-      skip1 = ClampToInt(std::floor(laid->X + h - 0.5) + 1, skip0, x1);
+      skip0 = CeilToInt(laid->X - h - 0.5, x0, x1);
+      skip1 = FloorToIntPlusOne(laid->X + h - 0.5, skip0, x1);
     }
     auto edges = [&](int from, int to) {
       for (int x = from; x < to; ++x) {
