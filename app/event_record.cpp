@@ -61,15 +61,22 @@ QString ColourText(TColor colour) {
       .toUpper();
 }
 
+// The brush model and ink density as the lines that set them.
+std::vector<QString> BrushLines(const TMainForm& form) {
+  return {
+      form.BrushModel == bmSumi ? QStringLiteral("brush sumi") : QStringLiteral("brush classic"),
+      QStringLiteral("density %1").arg(form.InkDensity)};
+}
+
 // The lines that set the brush and ink as they are now, whatever the
 // settings of the machine that replays them.
 std::vector<QString> BrushAndInkLines(const TMainForm& form) {
-  return {
-      form.CheckBox1->isChecked() ? QStringLiteral("hane on") : QStringLiteral("hane off"),
-      form.BrushModel == bmSumi ? QStringLiteral("brush sumi") : QStringLiteral("brush classic"),
-      QStringLiteral("density %1").arg(form.InkDensity),
-      QStringLiteral("ComboBox1Change %1").arg(BrushSizeItem(form.BrushSize)),
-      "SpeedButton9Click " + ColourText(form.InkColor)};
+  std::vector<QString> lines = {form.CheckBox1->isChecked() ? QStringLiteral("hane on")
+                                                            : QStringLiteral("hane off")};
+  for (QString& line : BrushLines(form)) lines.push_back(std::move(line));
+  lines.push_back(QStringLiteral("ComboBox1Change %1").arg(BrushSizeItem(form.BrushSize)));
+  lines.push_back("SpeedButton9Click " + ColourText(form.InkColor));
+  return lines;
 }
 
 // The item a brush-size box shows as picked, as its handler reads it: -1
@@ -99,12 +106,6 @@ bool OnlyOnTheScreen(const TCommand& command) {
 // The 筆 menu's commands.
 bool SetsTheBrush(const TCommand& command) {
   return command.Name.starts_with("Brush") || command.Name.starts_with("Density");
-}
-
-std::vector<QString> BrushLines(const TMainForm& form) {
-  return {
-      form.BrushModel == bmSumi ? QStringLiteral("brush sumi") : QStringLiteral("brush classic"),
-      QStringLiteral("density %1").arg(form.InkDensity)};
 }
 
 // The undo snapshot a sheet began with, while Undo would still draw it

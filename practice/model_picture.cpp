@@ -8,26 +8,12 @@
 #include <stdexcept>
 
 #include "core/bmp_format.h"
+#include "selection/clipboard.h"
 
 namespace {
 
 constexpr char kBadPicture[] = "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です";
 constexpr char kNoMemory[] = "ﾒﾓﾘが不足しています";
-
-// Lifts Qt's limit on the memory of one decoded picture (128 MB) while it
-// lives: the paper's own pixel limit, checked before, is the one that counts.
-class TReaderLimitLifted {
- public:
-  TReaderLimitLifted() : saved_(QImageReader::allocationLimit()) {
-    QImageReader::setAllocationLimit(0);
-  }
-  ~TReaderLimitLifted() { QImageReader::setAllocationLimit(saved_); }
-  TReaderLimitLifted(const TReaderLimitLifted&) = delete;
-  TReaderLimitLifted& operator=(const TReaderLimitLifted&) = delete;
-
- private:
-  int saved_;
-};
 
 QImage FromBitmap(const TBitmap& bitmap) {
   if (bitmap.Empty()) return {};
@@ -58,7 +44,7 @@ QImage DecodePngOrJpeg(const QString& path) {
     throw std::bad_alloc();
   QImage image;
   {
-    const TReaderLimitLifted lifted;
+    const TAllocationLimitLifted lifted;
     image = reader.read();
   }
   if (image.isNull()) {

@@ -51,21 +51,6 @@ TBitmap CornerOf(const QImage& picture, int width, int height) {
   return bitmap;
 }
 
-// Lifts Qt's limit on the memory of one decoded picture (128 MB) while it
-// lives: the paper's own pixel limit, checked before, is the one that counts.
-class TAllocationLimitLifted {
- public:
-  TAllocationLimitLifted() : saved_(QImageReader::allocationLimit()) {
-    QImageReader::setAllocationLimit(0);
-  }
-  ~TAllocationLimitLifted() { QImageReader::setAllocationLimit(saved_); }
-  TAllocationLimitLifted(const TAllocationLimitLifted&) = delete;
-  TAllocationLimitLifted& operator=(const TAllocationLimitLifted&) = delete;
-
- private:
-  int saved_;
-};
-
 // Decodes the top-left corner, at most maxWidth x maxHeight, of a picture
 // from its file bytes by Qt's readers. The size in its header is checked
 // against the paper's pixel limit before any pixel is decoded, so a picture

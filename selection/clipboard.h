@@ -3,6 +3,8 @@
 // in-process one on the offscreen platform).
 #pragma once
 
+#include <QImageReader>
+
 #include "core/bitmap.h"
 
 // Replaces the clipboard's content by a copy of the bitmap. Other programs
@@ -35,3 +37,18 @@ bool ClipboardOffersImage();
 // std::runtime_error("ﾒﾓﾘが不足しています") when there is no memory for it or
 // it has more pixels than any paper may hold.
 TBitmap ReadClipboardImage(int maxWidth, int maxHeight);
+
+// Lifts Qt's limit on the memory of one decoded picture (128 MB) while it
+// lives: the paper's own pixel limit, checked before, is the one that counts.
+class TAllocationLimitLifted {
+ public:
+  TAllocationLimitLifted() : saved_(QImageReader::allocationLimit()) {
+    QImageReader::setAllocationLimit(0);
+  }
+  ~TAllocationLimitLifted() { QImageReader::setAllocationLimit(saved_); }
+  TAllocationLimitLifted(const TAllocationLimitLifted&) = delete;
+  TAllocationLimitLifted& operator=(const TAllocationLimitLifted&) = delete;
+
+ private:
+  int saved_;
+};
