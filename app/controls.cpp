@@ -179,8 +179,10 @@ void THanshi::SetPicture(TBitmap bitmap) {
 
 void THanshi::RepaintChanged() {
   if (!canvas_) return;
-  const TRect r = canvas_->TakeDirty();
-  if (!r.IsEmpty()) repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  QRegion changed;
+  for (const TRect& r : canvas_->TakeDirtyRects())
+    changed += QRect(r.Left, r.Top, r.Width(), r.Height());
+  if (!changed.isEmpty()) repaint(changed);
 }
 
 void THanshi::SetCursorNumber(int number) {
@@ -244,7 +246,7 @@ void THanshi::PutOnScreen(const QRegion& region) {
   static const TBitmap noPaper;
   const TBitmap& paper = picture_ ? *picture_ : noPaper;
   const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
-  for (const QRect& r : region) screen_->Put(paper, r, blank, OnPaintOver);
+  screen_->Put(paper, region, blank, OnPaintOver);
 }
 
 // The shared memory for the largest paper, the screen's size, is made ready

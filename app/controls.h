@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/brush_clock.h"
 #include "core/canvas.h"
@@ -115,8 +116,12 @@ class THanshi : public QWidget {
   std::function<void(QPainter&, const QRect&)> OnPaintOver;
 
   bool HasPicture() const { return picture_ != nullptr; }
-  TCanvas& Canvas();   // creates the paper on first use
-  TBitmap& Picture();  // the paper bitmap (Canvas() first)
+  TCanvas& Canvas();  // creates the paper on first use
+  // The paper bitmap (Canvas() first), to write on: the canvas then no
+  // longer knows what changed (see TCanvas::Bitmap).
+  TBitmap& Picture();
+  // The same, to read.
+  const TBitmap& Sheet() { return std::as_const(Canvas()).Bitmap(); }
   // Installs a new paper bitmap with a fresh canvas (initial pen and brush).
   // A bitmap of the paper's size keeps what the paper kept beyond its edges.
   void SetPicture(TBitmap bitmap);

@@ -147,7 +147,7 @@ void FoldLongStrokes(TMainForm& form) {
   if (!full || form.SelectMode || !form.UnderFrames.empty() ||
       !form.Hanshi->Canvas().Beyond().Empty())
     return;
-  const TBitmap sheet = form.Hanshi->Picture();
+  const TBitmap sheet = form.Hanshi->Sheet();
   StartKeptStrokes(form);
   form.Strokes.AddPicture("open", sheet);
   form.StrokesStartSnapshot = TBitmap();

@@ -173,20 +173,21 @@ bool TPaperScreen::Shows(const QWidget* paper) const {
   return paper->internalWinId() == static_cast<WId>(x11_->window);
 }
 
-void TPaperScreen::Put(const TBitmap& paper, const QRect& area, std::uint32_t blank,
+void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
                        const TOverlay& overlay) {
-  if (area.isEmpty()) return;
-  if (std::int64_t(area.width()) * area.height() >= kSharedMemoryPixels &&
-      PutThroughSharedMemory(paper, area, blank, overlay)) {
-    XFlush(x11_->display);
-    return;
-  }
   const QRect whole(0, 0, paper.Width(), paper.Height());
-  if (!overlay && whole.contains(area))
-    // Straight from the paper's pixels.
-    PutThroughSocket(paper.Pixels(), paper.Width(), paper.Height(), area.topLeft(), area);
-  else
-    PutComposed(paper, area, blank, overlay);
+  std::size_t used = 0;
+  for (const QRect& area : region) {
+    if (area.isEmpty()) continue;
+    if (std::int64_t(area.width()) * area.height() >= kSharedMemoryPixels &&
+        PutThroughSharedMemory(paper, area, blank, overlay, used))
+      continue;
+    if (!overlay && whole.contains(area))
+      // Straight from the paper's pixels.
+      PutThroughSocket(paper.Pixels(), paper.Width(), paper.Height(), area.topLeft(), area);
+    else
+      PutComposed(paper, area, blank, overlay);
+  }
   XFlush(x11_->display);
 }
 
@@ -235,17 +236,27 @@ void TPaperScreen::Prepare(int width, int height) {
 }
 
 bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& area,
-                                          std::uint32_t blank, const TOverlay& overlay) {
+                                          std::uint32_t blank, const TOverlay& overlay,
+                                          std::size_t& used) {
   TX11& x = *x11_;
   // As large as the paper at least: later areas fit, until the window grows.
-  const std::size_t bytes = std::size_t(area.width()) * area.height() * 4;
+  const std::size_t pixels = std::size_t(area.width()) * area.height();
   const std::size_t paperBytes = std::size_t(paper.Width()) * paper.Height() * 4;
-  if (!Reserve(bytes > x.shm_bytes ? std::max(bytes, paperBytes) : bytes)) return false;
-  if (x.shm_pending) XSync(x.display, False);
-  x.shm_pending = false;
-  auto* out = reinterpret_cast<std::uint32_t*>(x.shm.shmaddr);
-  XImage* image = XShmCreateImage(x.display, x.visual, x.depth, ZPixmap, x.shm.shmaddr, &x.shm,
-                                  area.width(), area.height());
+  const char* before = x.shm_bytes ? x.shm.shmaddr : nullptr;
+  if (!Reserve(pixels * 4 > x.shm_bytes ? std::max(pixels * 4, paperBytes) : pixels * 4))
+    return false;
+  if (x.shm.shmaddr != before) used = 0;  // a new segment: nothing of it is in use
+  // The region's areas lie one after the other in the segment; the server
+  // may still read the last region's, or this one's once it is full.
+  if (used == 0 || (used + pixels) * 4 > x.shm_bytes) {
+    if (x.shm_pending) XSync(x.display, False);
+    x.shm_pending = false;
+    used = 0;
+  }
+  auto* out = reinterpret_cast<std::uint32_t*>(x.shm.shmaddr) + used;
+  XImage* image =
+      XShmCreateImage(x.display, x.visual, x.depth, ZPixmap, reinterpret_cast<char*>(out), &x.shm,
+                      area.width(), area.height());
   if (!image) return false;
   // Without an overlay the area goes in bands, each sent once composed: the
   // server copies one band to the screen while the next is composed.
@@ -262,5 +273,6 @@ bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& are
   image->data = nullptr;
   XDestroyImage(image);
   x.shm_pending = true;
+  used += pixels;
   return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <functional>
 #include <memory>
 
@@ -28,11 +29,13 @@ class TPaperScreen {
   // Whether this output is for the widget's current native window.
   bool Shows(const QWidget* paper) const;
 
-  // Shows `area` of the paper (paper coordinates = window coordinates); what
-  // of it lies beyond the paper shows `blank`. With an overlay, the area is
-  // composed first and the overlay painted over it. Sent to the server at
-  // once.
-  void Put(const TBitmap& paper, const QRect& area, std::uint32_t blank, const TOverlay& overlay);
+  // Shows `region` of the paper (paper coordinates = window coordinates);
+  // what of it lies beyond the paper shows `blank`. With an overlay, each
+  // area is composed first and the overlay painted over it. Sent to the
+  // server at once; the areas of one region share the shared memory, so
+  // that none waits for the server to finish the one before.
+  void Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
+           const TOverlay& overlay);
 
   // Makes ready the shared memory for a paper of this size (the screen's,
   // the largest the paper becomes), so that no put waits for it.
@@ -51,8 +54,9 @@ class TPaperScreen {
   void PutThroughSocket(const std::uint32_t* pixels, int width, int height, QPoint source,
                         const QRect& target);
   bool Reserve(std::size_t bytes);
+  // `used`: pixels of the segment the region's earlier areas took.
   bool PutThroughSharedMemory(const TBitmap& paper, const QRect& area, std::uint32_t blank,
-                              const TOverlay& overlay);
+                              const TOverlay& overlay, std::size_t& used);
 
   std::unique_ptr<TX11> x11_;
 };

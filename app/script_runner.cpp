@@ -125,7 +125,7 @@ void RunSheetLine(TMainForm& form, const TScriptLine& line, const TScriptPicture
     // As Print reads the paper back from its BMP copy: the same pixels on a
     // fresh canvas.
     RunHandler([&] {
-      const TBitmap& paper = form.Hanshi->Picture();
+      const TBitmap& paper = form.Hanshi->Sheet();
       if (paper.Empty()) return;
       const std::vector<std::uint8_t> bmp = EncodeBmp(paper);
       form.Hanshi->SetPicture(DecodeBmp(bmp.data(), bmp.size()));

@@ -90,6 +90,26 @@ class TBitmap {
   // True when both bitmaps currently share one pixel store.
   bool SharesStoreWith(const TBitmap& other) const { return store_ && store_ == other.store_; }
 
+  // Names a pixel store without keeping its pixels: Is(b) holds only while
+  // that very store lives and b holds it, so a later store at the same
+  // address is never taken for it.
+  class TStoreId {
+   public:
+    bool Is(const TBitmap& b) const {
+      return b.store_ && !store_.expired() && !store_.owner_before(b.store_) &&
+             !b.store_.owner_before(store_);
+    }
+
+   private:
+    friend class TBitmap;
+    std::weak_ptr<std::uint32_t[]> store_;
+  };
+  TStoreId StoreId() const {
+    TStoreId id;
+    id.store_ = store_;
+    return id;
+  }
+
  private:
   void Detach();
 

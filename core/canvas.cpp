@@ -13,12 +13,85 @@ using i64 = std::int64_t;
 
 void TCanvas::MarkDirty(const TRect& r) {
   dirty_ = UnionRect(dirty_, r);
+  since_snapshot_.Add(r);
+  since_fill_.Add(r);
+}
+
+void TCanvas::MarkDirtyRects(const std::vector<TRect>& rects) {
+  // Beyond this many, one rectangle around them repaints faster than each.
+  constexpr std::size_t kMostRects = 512;
+  for (const TRect& r : rects) {
+    if (r.IsEmpty()) continue;
+    if (dirty_rects_.size() < kMostRects)
+      dirty_rects_.push_back(r);
+    else
+      dirty_ = UnionRect(dirty_, r);
+    since_snapshot_.Add(r);
+    since_fill_.Add(r);
+  }
+}
+
+TRect TCanvas::Dirty() const {
+  TRect r = dirty_;
+  for (const TRect& t : dirty_rects_) r = UnionRect(r, t);
+  return r;
 }
 
 TRect TCanvas::TakeDirty() {
-  TRect r = dirty_;
+  const TRect r = Dirty();
   dirty_ = {};
+  dirty_rects_.clear();
   return r;
+}
+
+std::vector<TRect> TCanvas::TakeDirtyRects() {
+  std::vector<TRect> rects = std::move(dirty_rects_);
+  dirty_rects_.clear();
+  if (!dirty_.IsEmpty()) rects.push_back(dirty_);
+  dirty_ = {};
+  return rects;
+}
+
+TBitmap TCanvas::Snapshot() {
+  since_snapshot_.Start(bitmap_->Width(), bitmap_->Height());
+  snapshot_ = bitmap_->StoreId();
+  return *bitmap_;
+}
+
+void TCanvas::DrawSnapshot(const TBitmap& snapshot) {
+  const int width = bitmap_->Width(), height = bitmap_->Height();
+  if (snapshot.Width() != width || snapshot.Height() != height || !snapshot_.Is(snapshot) ||
+      !Knows(since_snapshot_)) {
+    Draw(0, 0, snapshot);
+    return;
+  }
+  // Outside the tiles changed since the snapshot the bitmap still holds its
+  // pixels: only those tiles are copied back.
+  const std::vector<TRect> tiles = since_snapshot_.Rects();
+  for (const TRect& r : tiles)
+    for (int y = r.Top; y < r.Bottom; ++y)
+      std::memcpy(bitmap_->MutableRow(y) + r.Left, snapshot.Row(y) + r.Left,
+                  std::size_t(r.Width()) * sizeof(std::uint32_t));
+  MarkDirtyRects(tiles);
+  since_snapshot_.Start(width, height);  // the bitmap is the snapshot again
+}
+
+void TCanvas::FillAll(std::uint32_t pixel) {
+  const int width = bitmap_->Width(), height = bitmap_->Height();
+  if (Knows(since_fill_) && fill_pixel_ == pixel) {
+    // Outside the tiles changed since the last fill the pixels are this
+    // colour already.
+    const std::vector<TRect> tiles = since_fill_.Rects();
+    for (const TRect& r : tiles)
+      for (int y = r.Top; y < r.Bottom; ++y)
+        FillSpan(bitmap_->MutableRow(y) + r.Left, r.Width(), pixel);
+    MarkDirtyRects(tiles);
+  } else {
+    for (int y = 0; y < height; ++y) FillSpan(bitmap_->MutableRow(y), width, pixel);
+    MarkDirty({0, 0, width, height});
+  }
+  since_fill_.Start(width, height);
+  fill_pixel_ = pixel;
 }
 
 void TCanvas::FillRect(TRect r, std::uint32_t pixel) {
@@ -48,8 +121,18 @@ void TCanvas::FrameRect(const TRect& rect) {
   for (i64 x : {l, r})
     if (x >= 0 && x < W)
       for (i64 y = yFirst; y <= yLast; ++y) put(x, y);
-  if (xFirst <= xLast && yFirst <= yLast)
-    MarkDirty({int(xFirst), int(yFirst), int(xLast + 1), int(yLast + 1)});
+  if (xFirst > xLast || yFirst > yLast) return;
+  const TRect inside{int(xFirst), int(yFirst), int(xLast + 1), int(yLast + 1)};
+  if (inside.Width() <= 2 || inside.Height() <= 2) {
+    MarkDirty(inside);
+    return;
+  }
+  // A large frame (a selection's) changes its four edges, not what lies
+  // within: each is repainted on its own.
+  MarkDirtyRects({{inside.Left, inside.Top, inside.Right, inside.Top + 1},
+                  {inside.Left, inside.Bottom - 1, inside.Right, inside.Bottom},
+                  {inside.Left, inside.Top + 1, inside.Left + 1, inside.Bottom - 1},
+                  {inside.Right - 1, inside.Top + 1, inside.Right, inside.Bottom - 1}});
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -57,6 +140,13 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (y2 < y1) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2 || bitmap_->Empty()) return;
   const std::uint32_t penPixel = ToPixel(Pen.Color);
+  if (Brush.Style == bsSolid && ToPixel(Brush.Color) == penPixel && x1 <= 0 && y1 <= 0 &&
+      x2 >= bitmap_->Width() && y2 >= bitmap_->Height()) {
+    // Outline and interior of one colour over the whole bitmap (a new
+    // sheet): a fill, which knows what it has to touch.
+    FillAll(penPixel);
+    return;
+  }
   const TRect inner =
       Pen.Width <= 1 ? TRect{x1 + 1, y1 + 1, x2 - 1, y2 - 1} : TRect{x1, y1, x2, y2};
   if (Brush.Style == bsSolid) {
@@ -141,7 +231,8 @@ void TCanvas::FillWithBrush() {
   TBitmap& bmp = *bitmap_;
   if (bmp.Empty()) return;
   if (Brush.Style == bsSolid) {
-    bmp.Fill(Brush.Color);
+    FillAll(ToPixel(Brush.Color));
+    return;
   } else {
     bmp.Fill(clWhite);
     const std::uint32_t pixel = ToPixel(Brush.Color);
@@ -190,6 +281,8 @@ void TCanvas::Resize(int width, int height) {
   width = std::max(width, 0), height = std::max(height, 0);
   TBitmap& old = *bitmap_;
   if (width == old.Width() && height == old.Height()) return;
+  // What lies where is no longer what the snapshot or the last fill left.
+  ForgetChanges();
   if (width >= old.Width() && height >= old.Height() && beyond_.Width() == width &&
       beyond_.Height() == height && !beyond_.Shared()) {
     // Back to the largest size (a window restored to maximised): the kept
@@ -248,7 +341,7 @@ void TCanvas::Resize(int width, int height) {
 void TCanvas::DrawBack(const TBitmap& snapshot) {
   const int width = bitmap_->Width(), height = bitmap_->Height();
   if (beyond_.Empty()) {
-    Draw(0, 0, snapshot);
+    DrawSnapshot(snapshot);
     if (!WhiteBeyond(snapshot, width, height))
       beyond_ = snapshot;  // nothing was kept beyond: the snapshot's pixels are (shared)
     return;
@@ -260,7 +353,7 @@ void TCanvas::DrawBack(const TBitmap& snapshot) {
     TCanvas(&grown).Draw(0, 0, beyond_);
   }
   CopyBeyond(grown.Empty() ? beyond_ : grown, snapshot, width, height);
-  Draw(0, 0, snapshot);
+  DrawSnapshot(snapshot);
   if (!grown.Empty()) beyond_ = std::move(grown);
 }
 

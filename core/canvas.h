@@ -11,11 +11,15 @@
 //   drawn transparently (only hatch pixels are painted).
 // - Every change is added to a dirty rectangle that the screen side collects
 //   with TakeDirty(), so only what changed is repainted.
+// - The canvas also knows which tiles changed since the last snapshot and
+//   since the last fill of the whole bitmap: drawing a snapshot back and
+//   filling it again touch only those tiles (and mark only them dirty).
 #pragma once
 
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/changed_tiles.h"
 
 enum TBrushStyle { bsSolid, bsDiagCross };
 
@@ -52,8 +56,20 @@ class TCanvas {
   TPen Pen;
   TBrush Brush;
 
-  TBitmap& Bitmap() { return *bitmap_; }
+  // Write access for anyone: the canvas no longer knows what changed since
+  // a snapshot or a fill, and Undo or the next fill touch everything again.
+  TBitmap& Bitmap() {
+    ForgetChanges();
+    return *bitmap_;
+  }
   const TBitmap& Bitmap() const { return *bitmap_; }
+  // Write access for a writer that reports every pixel it changes with
+  // MarkChanged.
+  TBitmap& MarkedBitmap() { return *bitmap_; }
+  void ForgetChanges() {
+    since_snapshot_.Forget();
+    since_fill_.Forget();
+  }
 
   TPoint PenPos() const { return pen_pos_; }
   void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
@@ -66,6 +82,13 @@ class TCanvas {
   void Rectangle(int x1, int y1, int x2, int y2);
   // Copies the whole of src with its top-left pixel at (x, y).
   void Draw(int x, int y, const TBitmap& src);
+  // The bitmap as it is now, sharing its pixels (an undo snapshot). Drawn
+  // back later with DrawBack, only the tiles changed since are copied.
+  TBitmap Snapshot();
+  // Draws a snapshot over the bitmap at (0, 0), as Draw does; one that
+  // Snapshot() gave, of the bitmap's size, by copying only the tiles
+  // changed since.
+  void DrawSnapshot(const TBitmap& snapshot);
   // Copies srcRect of src into dest; equal sizes copy pixel for pixel, other
   // sizes are scaled by nearest pixel. Parts of srcRect outside src leave the
   // destination pixels as they were.
@@ -94,13 +117,24 @@ class TCanvas {
 
   // The area changed since the last call, and forgets it.
   TRect TakeDirty();
-  TRect Dirty() const { return dirty_; }
+  // The same as rectangles that do not overlap where a whole-sheet change
+  // touched only some tiles; one rectangle otherwise.
+  std::vector<TRect> TakeDirtyRects();
+  TRect Dirty() const;
   // Adds r to the dirty rectangle: for pixels written into the bitmap
   // directly rather than through the canvas.
   void MarkChanged(const TRect& r) { MarkDirty(r); }
 
  private:
   void MarkDirty(const TRect& r);
+  // Marks tile rectangles dirty one by one, not as their union.
+  void MarkDirtyRects(const std::vector<TRect>& rects);
+  // Every pixel of the bitmap becomes `pixel`.
+  void FillAll(std::uint32_t pixel);
+  // Whether the bitmap is this size and these tiles are known for it.
+  bool Knows(const TChangedTiles& tiles) const {
+    return tiles.KnownFor(bitmap_->Width(), bitmap_->Height());
+  }
   void ThinLine(int x0, int y0, int x1, int y1, std::uint32_t pixel);
   void WideLine(int x0, int y0, int x1, int y1, int width, std::uint32_t pixel);
   void FillRect(TRect r, std::uint32_t pixel);
@@ -112,6 +146,13 @@ class TCanvas {
   TBitmap beyond_;
   TPoint pen_pos_;
   TRect dirty_;
+  std::vector<TRect> dirty_rects_;  // tile rectangles, besides dirty_
+  // Tiles changed since Snapshot() shared the store named snapshot_.
+  TChangedTiles since_snapshot_;
+  TBitmap::TStoreId snapshot_;
+  // Tiles changed since the whole bitmap was filled with fill_pixel_.
+  TChangedTiles since_fill_;
+  std::uint32_t fill_pixel_ = 0;
   // Half-widths of a disc of diameter w per row offset, cached by w.
   std::vector<std::vector<int>> disc_cache_;
   // Left and right ends of the rows of the wide segment being drawn; kept to

@@ -65,12 +65,12 @@ void TMainForm::FileSave() {
   }
   // Replaced safely where the directory allows it, so a failed save keeps the
   // old file; written in place where it does not.
-  SaveBmpFile(FileSystemName(CurrentFileName), Hanshi->Picture());
+  SaveBmpFile(FileSystemName(CurrentFileName), Hanshi->Sheet());
 }
 
 void TMainForm::FileSaveAs() {
   if (!SaveDialog->Execute()) return;
   CurrentFileName = SaveDialog->FileName;
   setWindowTitle("TALVEN ( " + CurrentFileName + " )");
-  SaveBmpFile(FileSystemName(CurrentFileName), Hanshi->Picture());
+  SaveBmpFile(FileSystemName(CurrentFileName), Hanshi->Sheet());
 }

@@ -160,14 +160,14 @@ void TMainForm::FilePrint() {
     // The paper through a temporary file and back: the old bitmap is replaced
     // only once the copy has been read. Both files go, failures included.
     TPrintTempFiles temp;
-    Hanshi->SetPicture(temp.WriteAndReadBack(Hanshi->Picture()));
+    Hanshi->SetPicture(temp.WriteAndReadBack(Hanshi->Sheet()));
   }
   RecordLine(QStringLiteral("reload"));  // the same pixels, on a fresh canvas
   if (!PrintDialog) PrintDialog = new TPrintDialog(this);
   if (!PrintDialog->Execute()) return;
   QPainter& page = Printer().BeginDoc();  // one page
   const TOpenDocumentGuard guard;
-  DrawPaper(page, Hanshi->Picture());
+  DrawPaper(page, Hanshi->Sheet());
   Printer().EndDoc();
 }
 

@@ -19,8 +19,10 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
   BrushClock.Event(Pointer.TimeMs, false);
   BrushClock.StartStroke();
   TCanvas& canvas = Hanshi->Canvas();
-  TakeSelectionFramesOff();         // no frame goes into the snapshot
-  *UndoBitmap = Hanshi->Picture();  // undo snapshot: shares the pixels until either changes
+  TakeSelectionFramesOff();  // no frame goes into the snapshot
+  // The undo snapshot: shares the pixels until either changes, and Undo then
+  // copies back only what the stroke changed.
+  *UndoBitmap = Hanshi->Canvas().Snapshot();
   canvas.Pen.SetWidth(5);
   StrokeWidth = 0;
   LastX = X, LastY = Y;
@@ -32,7 +34,7 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
     StrokePressure = Pointer.Pressure;
     const TInkSettings ink{BrushSize, InkColor, InkDensity, CheckBox1->isChecked()};
     canvas.MarkChanged(
-        InkBrush.Press(canvas.Bitmap(), ink, X, Y, BrushClock.Now(), Pointer.Pressure));
+        InkBrush.Press(canvas.MarkedBitmap(), ink, X, Y, BrushClock.Now(), Pointer.Pressure));
   }
 }
 
@@ -42,7 +44,8 @@ void TMainForm::InkBrushMove(int X, int Y, TPointerInfo Pointer) {
   RemoveSelectAllFrame();
   StrokePressure = Pointer.Pressure;
   TCanvas& canvas = Hanshi->Canvas();
-  canvas.MarkChanged(InkBrush.Move(canvas.Bitmap(), X, Y, BrushClock.Now(), Pointer.Pressure));
+  canvas.MarkChanged(
+      InkBrush.Move(canvas.MarkedBitmap(), X, Y, BrushClock.Now(), Pointer.Pressure));
 }
 
 void TMainForm::HanshiMouseMove(int X, int Y, TPointerInfo Pointer) {
@@ -96,7 +99,7 @@ void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y, TPointerInf
       InkBrush.End();
     } else {
       TCanvas& canvas = Hanshi->Canvas();
-      canvas.MarkChanged(InkBrush.Release(canvas.Bitmap(), X, Y, BrushClock.Now()));
+      canvas.MarkChanged(InkBrush.Release(canvas.MarkedBitmap(), X, Y, BrushClock.Now()));
     }
     StrokeState = ssIdle;
     return;

@@ -36,7 +36,7 @@ void TPracticeAids::Changed() {
       hanshi_->OnPaintOver = [this](QPainter& painter, const QRect& area) {
         if (!hanshi_->HasPicture()) return;
         // A view over the sheet's own pixels: the model is multiplied with them.
-        const TBitmap& sheet = hanshi_->Picture();
+        const TBitmap& sheet = hanshi_->Sheet();
         const QImage view(reinterpret_cast<const uchar*>(sheet.Pixels()), sheet.Width(),
                           sheet.Height(), sheet.Width() * 4, QImage::Format_RGB32);
         Paint(painter, area, view);

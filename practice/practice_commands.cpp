@@ -60,7 +60,7 @@ void TMainForm::ModelOpen() {
 // frames, shown where it was drawn; then a blank sheet, as New gives one.
 void TMainForm::ModelFromSheet() {
   TakeSelectionFramesOff();
-  QImage model = SheetPicture(Hanshi->Picture(), QRect(QPoint(0, 0), Hanshi->size()));
+  QImage model = SheetPicture(Hanshi->Sheet(), QRect(QPoint(0, 0), Hanshi->size()));
   Practice->SetModel(std::move(model));
   FileNew();
 }

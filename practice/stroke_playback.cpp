@@ -87,7 +87,7 @@ void TStrokePlayback::Stop() {
 }
 
 const TBitmap& TStrokePlayback::Shown() const {
-  return frozen_ ? *frozen_ : stage_->Hanshi->Picture();
+  return frozen_ ? *frozen_ : stage_->Hanshi->Sheet();
 }
 
 bool TStrokePlayback::Hidden(std::size_t step) const {
@@ -137,7 +137,7 @@ void TStrokePlayback::Tick() {
   const qint64 now = clock_.elapsed();
   while (has_next_ && next_due_ <= now) {
     const bool hidden = Hidden(next_index_);
-    if (hidden && !frozen_) frozen_ = stage_->Hanshi->Picture();  // shares until drawn on
+    if (hidden && !frozen_) frozen_ = stage_->Hanshi->Sheet();  // shares until drawn on
     if (!hidden && frozen_) {
       frozen_.reset();
       update();

@@ -11,7 +11,7 @@
 void TMainForm::CopySelectionToClipboard() {
   TBitmap picture(SelRight - SelLeft, SelBottom - SelTop, clWhite);
   WipeSelectionFrames();
-  TCanvas(&picture).CopyRect({0, 0, picture.Width(), picture.Height()}, Hanshi->Picture(),
+  TCanvas(&picture).CopyRect({0, 0, picture.Width(), picture.Height()}, Hanshi->Sheet(),
                              {SelLeft, SelTop, SelRight, SelBottom});
   PutClipboardImage(picture);
 }
@@ -26,7 +26,7 @@ void TMainForm::EditCut() {
   if (!HasSelection()) return;
   EndPendingTail();
   CopySelectionToClipboard();
-  *UndoBitmap = Hanshi->Picture();  // Undo brings the selected pixels back
+  *UndoBitmap = Hanshi->Canvas().Snapshot();  // Undo brings the selected pixels back
   TCanvas& canvas = Hanshi->Canvas();
   canvas.Pen.Color = clWhite;
   canvas.Brush.Style = bsSolid;
@@ -40,7 +40,7 @@ void TMainForm::EditPaste() {
   // Read before anything changes: a clipboard that yields no picture leaves
   // the sheet and a pending tail as they were. Only the paper's corner of it
   // is ever shown, so no more than that is decoded.
-  const TBitmap& paper = Hanshi->Picture();
+  const TBitmap& paper = Hanshi->Sheet();
   PastePicture(ReadClipboardImage(paper.Width(), paper.Height()));
 }
 

@@ -62,19 +62,25 @@ void TMainForm::GiveBackUnderFrames(TBitmap& paper) const {
 
 void TMainForm::RestoreUnderFrames() {
   if (UnderFrames.empty()) return;
-  GiveBackUnderFrames(Hanshi->Picture());
+  GiveBackUnderFrames(Hanshi->Canvas().MarkedBitmap());
+  // Written past the canvas's drawing: the canvas is told which pixels, so
+  // that Undo and New know them changed.
+  for (const auto& entry : UnderFrames) {
+    const auto [x, y] = entry.first;
+    Hanshi->Canvas().MarkChanged({x, y, x + 1, y + 1});
+  }
   UnderFrames.clear();
   Hanshi->update();  // written past the canvas: repaint the whole paper
 }
 
 TBitmap TMainForm::PaperWithoutSelectAllFrame() const {
-  TBitmap paper = Hanshi->Picture();  // shares the pixels until one is given back
+  TBitmap paper = Hanshi->Sheet();  // shares the pixels until one is given back
   GiveBackUnderFrames(paper);
   return paper;
 }
 
 void TMainForm::DrawSnapshotBack() {
-  Hanshi->Canvas().Draw(0, 0, *UndoBitmap);
+  Hanshi->Canvas().DrawSnapshot(*UndoBitmap);  // only what the frames changed
   ForgetSelectAllFrameWithin(UndoBitmap->Width(), UndoBitmap->Height());
 }
 
@@ -104,7 +110,7 @@ void TMainForm::ForgetSelectAllFrame() {
 
 void TMainForm::WipeSelectionFramesBeyond(int width, int height) {
   TCanvas& canvas = Hanshi->Canvas();
-  TBitmap& paper = canvas.Bitmap();
+  TBitmap& paper = canvas.MarkedBitmap();  // each pixel given back is marked
   if (SelectMode && SelFrameCount > 0) {
     const TRect right{width, 0, paper.Width(), paper.Height()};
     const TRect below{0, height, std::min(width, paper.Width()), paper.Height()};
@@ -114,8 +120,10 @@ void TMainForm::WipeSelectionFramesBeyond(int width, int height) {
   std::erase_if(UnderFrames, [&](const auto& entry) {
     const auto [x, y] = entry.first;
     if (x < width && y < height) return false;
-    if (x < paper.Width() && y < paper.Height() && paper.Pixel(x, y) == ToPixel(clBlack))
+    if (x < paper.Width() && y < paper.Height() && paper.Pixel(x, y) == ToPixel(clBlack)) {
       paper.MutableRow(y)[x] = entry.second;
+      canvas.MarkChanged({x, y, x + 1, y + 1});
+    }
     return true;
   });
 }
@@ -144,7 +152,7 @@ void TMainForm::DrawSelectionFrame() {
 // snapshot since it was taken, drawing the snapshot back cannot wipe the
 // frame: what lies under it there is kept as under select all's frame.
 void TMainForm::DrawCountedFrame() {
-  KeepUnderFrame(Hanshi->Picture(), {SelLeft, SelTop, SelRight, SelBottom},
+  KeepUnderFrame(Hanshi->Sheet(), {SelLeft, SelTop, SelRight, SelBottom},
                  {0, 0, UndoBitmap->Width(), UndoBitmap->Height()});
   DrawSelectionFrame();
 }
@@ -194,7 +202,7 @@ void TMainForm::SelectionReset() {
 }
 
 void TMainForm::N6Click() {
-  const TBitmap& paper = Hanshi->Picture();
+  const TBitmap& paper = Hanshi->Sheet();
   SelLeft = 0, SelTop = 0, SelRight = paper.Width(), SelBottom = paper.Height();
   KeepUnderFrame(paper, {SelLeft, SelTop, SelRight, SelBottom}, {});
   DrawSelectionFrame();

@@ -60,7 +60,7 @@ void RunLine(TMainForm& form, const TScriptLine& line, const TScriptPictures& pi
   if (IsSheetLine(line)) {
     RunSheetLine(form, line, pictures);
   } else if (command == "save") {
-    RunHandler([&] { SaveBmpFile(line.Rest, form.Hanshi->Picture()); });
+    RunHandler([&] { SaveBmpFile(line.Rest, form.Hanshi->Sheet()); });
   } else if (command == "strokes") {
     const TCommand* handler =
         FindCommand(line.Args[0] == "save" ? "FileSaveStrokes" : "FileOpenStrokes");

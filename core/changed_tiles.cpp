@@ -1,0 +1,67 @@
+#include "core/changed_tiles.h"
+
+#include <algorithm>
+
+void TChangedTiles::Start(int width, int height) {
+  width_ = std::max(width, 0), height_ = std::max(height, 0);
+  columns_ = (width_ + kTile - 1) >> kTileShift;
+  rows_ = (height_ + kTile - 1) >> kTileShift;
+  // Cleared in place: a start per stroke costs a pass over a few KiB at most.
+  marked_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
+  count_ = 0;
+  known_ = true;
+}
+
+void TChangedTiles::Add(const TRect& r) {
+  if (!known_) return;
+  const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+  const int right = std::min(r.Right, width_), bottom = std::min(r.Bottom, height_);
+  if (left >= right || top >= bottom) return;
+  const int c0 = left >> kTileShift, c1 = (right - 1) >> kTileShift;
+  const int r0 = top >> kTileShift, r1 = (bottom - 1) >> kTileShift;
+  for (int row = r0; row <= r1; ++row) {
+    std::uint8_t* cell = marked_.data() + std::size_t(row) * columns_;
+    for (int c = c0; c <= c1; ++c) {
+      count_ += cell[c] == 0;
+      cell[c] = 1;
+    }
+  }
+}
+
+double TChangedTiles::Share() const {
+  if (!known_) return 1;
+  const std::int64_t all = std::int64_t(columns_) * rows_;
+  return all > 0 ? double(count_) / double(all) : 0;
+}
+
+std::vector<TRect> TChangedTiles::Rects() const {
+  if (!known_) return {{0, 0, width_, height_}};
+  std::vector<TRect> rects;
+  // Runs of the tile row above, still open for joining: indices in rects.
+  std::vector<std::size_t> open, next;
+  for (int row = 0; row < rows_; ++row) {
+    const std::uint8_t* cell = marked_.data() + std::size_t(row) * columns_;
+    const int top = row << kTileShift, bottom = std::min(top + kTile, height_);
+    next.clear();
+    std::size_t o = 0;  // open runs are in column order, as this row's
+    for (int c = 0; c < columns_;) {
+      if (!cell[c]) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < columns_ && cell[c]) ++c;
+      const int left = start << kTileShift, right = std::min(c << kTileShift, width_);
+      while (o < open.size() && rects[open[o]].Left < left) ++o;
+      if (o < open.size() && rects[open[o]].Left == left && rects[open[o]].Right == right) {
+        rects[open[o]].Bottom = bottom;  // the same run as the row above: one taller rectangle
+        next.push_back(open[o++]);
+      } else {
+        rects.push_back({left, top, right, bottom});
+        next.push_back(rects.size() - 1);
+      }
+    }
+    open.swap(next);
+  }
+  return rects;
+}
