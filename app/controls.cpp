@@ -159,6 +159,7 @@ TCanvas& THanshi::Canvas() {
   if (!picture_) {
     picture_ = std::make_unique<TBitmap>(width(), height(), clWhite);
     canvas_ = std::make_unique<TCanvas>(picture_.get());
+    canvas_->KnowFilled(ToPixel(clWhite));  // a first New touches only what was drawn
     update();
   }
   return *canvas_;

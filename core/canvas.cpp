@@ -279,10 +279,27 @@ void CopyBeyond(TBitmap& dst, const TBitmap& src, int width, int height) {
 // what it holds valid.
 void TCanvas::Resize(int width, int height) {
   width = std::max(width, 0), height = std::max(height, 0);
+  const int oldWidth = bitmap_->Width(), oldHeight = bitmap_->Height();
+  if (width == oldWidth && height == oldHeight) return;
+  // Gained area is white unless ink kept beyond the edges comes back there:
+  // a white sheet stays known as one, apart from the tiles inked on it.
+  TChangedTiles fill = since_fill_;
+  const bool fillKnown = Knows(since_fill_) && fill_pixel_ == ToPixel(clWhite);
+  const bool gainsWhite = beyond_.Empty();
+  ResizeBitmap(width, height);
+  since_snapshot_.Forget();  // a snapshot of another size is drawn back whole
+  since_fill_.Forget();
+  if (!fillKnown) return;
+  fill.Resize(width, height);
+  if (!gainsWhite) {
+    fill.Add({oldWidth, 0, width, height});
+    fill.Add({0, oldHeight, oldWidth, height});
+  }
+  since_fill_ = std::move(fill);
+}
+
+void TCanvas::ResizeBitmap(int width, int height) {
   TBitmap& old = *bitmap_;
-  if (width == old.Width() && height == old.Height()) return;
-  // What lies where is no longer what the snapshot or the last fill left.
-  ForgetChanges();
   if (width >= old.Width() && height >= old.Height() && beyond_.Width() == width &&
       beyond_.Height() == height && !beyond_.Shared()) {
     // Back to the largest size (a window restored to maximised): the kept

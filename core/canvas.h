@@ -66,6 +66,12 @@ class TCanvas {
   // Write access for a writer that reports every pixel it changes with
   // MarkChanged.
   TBitmap& MarkedBitmap() { return *bitmap_; }
+  // The caller made every pixel `pixel` (a new white sheet): the next fill
+  // in that colour touches only what changes from now on.
+  void KnowFilled(std::uint32_t pixel) {
+    since_fill_.Start(bitmap_->Width(), bitmap_->Height());
+    fill_pixel_ = pixel;
+  }
   void ForgetChanges() {
     since_snapshot_.Forget();
     since_fill_.Forget();
@@ -127,6 +133,8 @@ class TCanvas {
 
  private:
   void MarkDirty(const TRect& r);
+  // Resize's pixels: the new bitmap and what is kept beyond it.
+  void ResizeBitmap(int width, int height);
   // Marks tile rectangles dirty one by one, not as their union.
   void MarkDirtyRects(const std::vector<TRect>& rects);
   // Every pixel of the bitmap becomes `pixel`.

@@ -12,6 +12,18 @@ void TChangedTiles::Start(int width, int height) {
   known_ = true;
 }
 
+void TChangedTiles::Resize(int width, int height) {
+  if (!known_) return;
+  const TChangedTiles old = *this;
+  Start(width, height);
+  for (int row = 0; row < std::min(rows_, old.rows_); ++row)
+    for (int c = 0; c < std::min(columns_, old.columns_); ++c)
+      if (old.marked_[std::size_t(row) * old.columns_ + c]) {
+        marked_[std::size_t(row) * columns_ + c] = 1;
+        ++count_;
+      }
+}
+
 void TChangedTiles::Add(const TRect& r) {
   if (!known_) return;
   const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);

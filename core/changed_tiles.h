@@ -27,6 +27,9 @@ class TChangedTiles {
     return known_ && width == width_ && height == height_;
   }
 
+  // The bitmap took a new size, its pixels staying where they were: marks
+  // stay on their tiles, and the gained area is unmarked.
+  void Resize(int width, int height);
   // Marks every tile that r touches (clipped to the bitmap).
   void Add(const TRect& r);
   bool Empty() const { return count_ == 0; }

@@ -48,6 +48,19 @@ TEST_F(WholeSheetTest, UndoAndNewSheetRepaintOnlyTheStrokesTiles) {
   EXPECT_TRUE(SamePixels(Sheet(), TBitmap(1600, 1000, clWhite)));
 }
 
+// The sheet the program starts with is white, and a window resized keeps it
+// known as white: the first New after them touches only what was inked.
+TEST_F(WholeSheetTest, FirstNewAfterStartAndResizeRepaintsOnlyTheInk) {
+  form_->SetClientSize(1200, 800);
+  StrokeAlong(200);
+  form_->SetClientSize(1600, 1000);
+  StrokeAlong(900);
+  RepaintArea();
+  Run(&TMainForm::FileNew);
+  EXPECT_LT(RepaintArea(), SheetArea() / 4);
+  EXPECT_TRUE(SamePixels(Sheet(), TBitmap(1600, 1000, clWhite)));
+}
+
 TEST_F(WholeSheetTest, PixelsWrittenPastTheCanvasAreNotMissed) {
   form_->SetClientSize(800, 600);
   Run(&TMainForm::FileNew);

@@ -100,9 +100,14 @@ TEST(ChangedTilesTest, RandomMarksAreCoveredOnceAndNoMore) {
 // stores of their own, its fills are done pixel by pixel).
 class CanvasAndModel {
  public:
-  CanvasAndModel(int w, int h)
-      : paper_(Pattern(w, h)), model_(paper_), canvas_(&paper_), model_canvas_(&model_) {
+  // A sheet of a pattern, or a white one the canvas is told of.
+  CanvasAndModel(int w, int h, bool white)
+      : paper_(white ? TBitmap(w, h, clWhite) : Pattern(w, h)),
+        model_(paper_),
+        canvas_(&paper_),
+        model_canvas_(&model_) {
     model_.MutablePixels();  // a store of its own
+    if (white) canvas_.KnowFilled(ToPixel(clWhite));
   }
 
   void Step(std::mt19937& random) {
@@ -223,7 +228,7 @@ class CanvasAndModel {
 TEST(ChangedTilesTest, UndoAndNewSheetsGiveWhatFullCopiesAndFillsGive) {
   std::mt19937 random(2024);
   for (int sequence = 0; sequence < 300; ++sequence) {
-    CanvasAndModel pair(20 + int(random() % 120), 20 + int(random() % 100));
+    CanvasAndModel pair(20 + int(random() % 120), 20 + int(random() % 100), sequence % 2);
     for (int step = 0; step < 30; ++step) {
       pair.Step(random);
       if (testing::Test::HasFatalFailure()) {
