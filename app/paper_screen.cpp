@@ -25,9 +25,10 @@ struct TPaperScreen::TX11 {
   bool shm_usable = false;
   XShmSegmentInfo shm{};
   std::size_t shm_bytes = 0;
-  // The server may still read the segment from the last put: wait for it
-  // before writing there again.
-  bool shm_pending = false;
+  // The segment is used as a ring: each area is composed after the last
+  // one, which the server may still be reading; only when the ring is full
+  // does the program wait for the server before writing from the start.
+  std::size_t shm_used = 0;  // pixels
   // Composed pixels of a small area with an overlay or a blank part.
   std::vector<std::uint32_t> composed;
 
@@ -41,7 +42,7 @@ struct TPaperScreen::TX11 {
     XSync(display, False);  // the server lets go before the memory goes
     shmdt(shm.shmaddr);
     shm_bytes = 0;
-    shm_pending = false;
+    shm_used = 0;
   }
 };
 
@@ -176,11 +177,10 @@ bool TPaperScreen::Shows(const QWidget* paper) const {
 void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
                        const TOverlay& overlay) {
   const QRect whole(0, 0, paper.Width(), paper.Height());
-  std::size_t used = 0;
   for (const QRect& area : region) {
     if (area.isEmpty()) continue;
     if (std::int64_t(area.width()) * area.height() >= kSharedMemoryPixels &&
-        PutThroughSharedMemory(paper, area, blank, overlay, used))
+        PutThroughSharedMemory(paper, area, blank, overlay))
       continue;
     if (!overlay && whole.contains(area))
       // Straight from the paper's pixels.
@@ -236,24 +236,18 @@ void TPaperScreen::Prepare(int width, int height) {
 }
 
 bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& area,
-                                          std::uint32_t blank, const TOverlay& overlay,
-                                          std::size_t& used) {
+                                          std::uint32_t blank, const TOverlay& overlay) {
   TX11& x = *x11_;
   // As large as the paper at least: later areas fit, until the window grows.
   const std::size_t pixels = std::size_t(area.width()) * area.height();
   const std::size_t paperBytes = std::size_t(paper.Width()) * paper.Height() * 4;
-  const char* before = x.shm_bytes ? x.shm.shmaddr : nullptr;
   if (!Reserve(pixels * 4 > x.shm_bytes ? std::max(pixels * 4, paperBytes) : pixels * 4))
     return false;
-  if (x.shm.shmaddr != before) used = 0;  // a new segment: nothing of it is in use
-  // The region's areas lie one after the other in the segment; the server
-  // may still read the last region's, or this one's once it is full.
-  if (used == 0 || (used + pixels) * 4 > x.shm_bytes) {
-    if (x.shm_pending) XSync(x.display, False);
-    x.shm_pending = false;
-    used = 0;
+  if ((x.shm_used + pixels) * 4 > x.shm_bytes) {
+    XSync(x.display, False);  // the server has read every earlier area
+    x.shm_used = 0;
   }
-  auto* out = reinterpret_cast<std::uint32_t*>(x.shm.shmaddr) + used;
+  auto* out = reinterpret_cast<std::uint32_t*>(x.shm.shmaddr) + x.shm_used;
   XImage* image =
       XShmCreateImage(x.display, x.visual, x.depth, ZPixmap, reinterpret_cast<char*>(out), &x.shm,
                       area.width(), area.height());
@@ -272,7 +266,6 @@ bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& are
   }
   image->data = nullptr;
   XDestroyImage(image);
-  x.shm_pending = true;
-  used += pixels;
+  x.shm_used += pixels;
   return true;
 }

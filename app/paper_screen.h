@@ -32,8 +32,8 @@ class TPaperScreen {
   // Shows `region` of the paper (paper coordinates = window coordinates);
   // what of it lies beyond the paper shows `blank`. With an overlay, each
   // area is composed first and the overlay painted over it. Sent to the
-  // server at once; the areas of one region share the shared memory, so
-  // that none waits for the server to finish the one before.
+  // server at once; areas through shared memory lie one after the other in
+  // it, so that none waits for the server to finish the one before.
   void Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
            const TOverlay& overlay);
 
@@ -54,9 +54,8 @@ class TPaperScreen {
   void PutThroughSocket(const std::uint32_t* pixels, int width, int height, QPoint source,
                         const QRect& target);
   bool Reserve(std::size_t bytes);
-  // `used`: pixels of the segment the region's earlier areas took.
   bool PutThroughSharedMemory(const TBitmap& paper, const QRect& area, std::uint32_t blank,
-                              const TOverlay& overlay, std::size_t& used);
+                              const TOverlay& overlay);
 
   std::unique_ptr<TX11> x11_;
 };
