@@ -34,9 +34,20 @@ struct InkSink {
   const TBristles& bristles;
   bool dry;
   std::uint32_t ink;
-  int density;
+  const std::uint8_t* alpha;  // opacity per coverage at the stroke's density
   // The changed pixels' bounds, gathered as ints and merged once per piece.
   int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  // The row last written: the rasteriser goes row by row.
+  int row = INT_MIN;
+  std::uint32_t* out = nullptr;
+  const std::uint32_t* under = nullptr;
+
+  void Row(int y) {
+    if (y == row) return;
+    row = y;
+    out = paper.MutableRow(y);
+    under = base.Row(y);
+  }
 
   void Changed(int x0, int y, int x1) {
     left = std::min(left, x0), right = std::max(right, x1);
@@ -49,23 +60,19 @@ struct InkSink {
     if (dry) c *= bristles.InkAt(shape.Across(x + 0.5, y + 0.5));
     return unsigned(c * 255 + 0.5);
   }
-  void Lay(std::uint8_t& m, int x, int y, unsigned cover, std::uint32_t* out,
-           const std::uint32_t* under) {
+  void Edge(int y, int x, double c) {
+    std::uint8_t& m = *mask.At(x, y);
+    // Nothing lies above full coverage: spare the streaks' sums there.
+    if (dry && m == 255) return;
+    const unsigned cover = Cover(x, y, c);
     if (cover <= m) return;
     m = std::uint8_t(cover);
-    out[x] = LayInk(under[x], ink, InkAlpha(cover, density));
+    Row(y);
+    out[x] = LayInk(under[x], ink, alpha[cover]);
     Changed(x, y, x + 1);
   }
-  void Edge(int y, int x, double c) {
-    // Nothing lies above full coverage: spare the streaks' sums there.
-    if (dry && mask.Value(x, y) == 255) return;
-    const unsigned cover = Cover(x, y, c);
-    if (cover == 0) return;
-    Lay(*mask.At(x, y), x, y, cover, paper.MutableRow(y), base.Row(y));
-  }
   void Run(int y, int x0, int x1) {
-    std::uint32_t* out = paper.MutableRow(y);
-    const std::uint32_t* under = base.Row(y);
+    Row(y);
     int first = x1, last = x0 - 1;
     for (int x = x0; x < x1;) {
       std::uint8_t* m = mask.At(x, y);
@@ -75,7 +82,7 @@ struct InkSink {
         const unsigned cover = dry ? Cover(x, y, 1.0) : 255;
         if (cover <= *m) continue;
         *m = std::uint8_t(cover);
-        out[x] = LayInk(under[x], ink, InkAlpha(cover, density));
+        out[x] = LayInk(under[x], ink, alpha[cover]);
         first = std::min(first, x), last = x;
       }
     }
@@ -89,6 +96,8 @@ TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int 
                        int pressure) {
   settings_ = settings;
   settings_.Density = std::clamp(settings_.Density, 1, 100);
+  for (unsigned cover = 0; cover < 256; ++cover)
+    alpha_[cover] = std::uint8_t(InkAlpha(cover, settings_.Density));
   Rebase(paper);  // shares the pixels until the first ink
   motion_.Start(x, y, t);
   load_.Fill();
@@ -183,14 +192,8 @@ void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double
   const TRect clip{0, 0, std::min(paper.Width(), base_.Width()),
                    std::min(paper.Height(), base_.Height())};
   if (clip.IsEmpty()) return;
-  InkSink sink{mask_,
-               paper,
-               base_,
-               shape,
-               bristles_,
-               dryness > 0,
-               ToPixel(settings_.Color),
-               settings_.Density};
+  InkSink sink{mask_, paper, base_, shape, bristles_, dryness > 0, ToPixel(settings_.Color),
+               alpha_};
   // The start disc is the last piece's end, laid already, unless the mask
   // was just started afresh.
   const TDisc laid{taper.X0, taper.Y0, taper.R0};

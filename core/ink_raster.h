@@ -46,6 +46,64 @@ inline double HalfPlaneCoverage(double d, double nx, double ny) {
   return 0.5 + t / a;
 }
 
+// The same coverage from a table, without divisions or branches: sampled
+// over the signed distance d (every 1/64 px across [-0.75, 0.75], beyond
+// which a pixel is wholly in or out) and the normal's smaller component b
+// (0 to half the square root of 2, 16 steps), read bilinearly. Within 0.002
+// of the closed form. The table is built at compile time, so it is the same
+// everywhere.
+namespace ink_table {
+inline constexpr int kDistanceSteps = 96, kSlantSteps = 16;
+inline constexpr double kReach = 0.75, kMaxSlant = 0.70710678118654757;
+inline constexpr double kPerDistance = kDistanceSteps / (2 * kReach);
+inline constexpr double kPerSlant = kSlantSteps / kMaxSlant;
+
+constexpr double Root(double v) {  // Newton's square root for the table
+  double r = v > 1 ? v : 1;
+  for (int i = 0; i < 64; ++i) r = 0.5 * (r + v / r);
+  return r;
+}
+constexpr double Trapezoid(double d, double a, double b) {  // HalfPlaneCoverage, a >= b >= 0
+  const double t = -d, half = 0.5 * (a + b), flat = 0.5 * (a - b);
+  if (t <= -half) return 0;
+  if (t >= half) return 1;
+  if (b < 1e-12) return 0.5 + t / a;
+  if (t < -flat) return (t + half) * (t + half) / (2 * a * b);
+  if (t > flat) return 1 - (half - t) * (half - t) / (2 * a * b);
+  return 0.5 + t / a;
+}
+struct TTable {
+  // Row j holds slant j / kPerSlant; one more row and column for the reads.
+  float Cover[kSlantSteps + 2][kDistanceSteps + 2] = {};
+};
+constexpr TTable Make() {
+  TTable table;
+  for (int j = 0; j <= kSlantSteps + 1; ++j) {
+    const double b = j < kSlantSteps ? j / kPerSlant : kMaxSlant;
+    const double a = Root(1 - b * b);
+    for (int i = 0; i <= kDistanceSteps + 1; ++i)
+      table.Cover[j][i] = float(Trapezoid(i / kPerDistance - kReach, a, b));
+  }
+  return table;
+}
+inline constexpr TTable kTable = Make();
+}  // namespace ink_table
+
+// d and the normal's smaller component b as for HalfPlaneCoverage.
+inline double EdgeCoverage(double d, double b) {
+  using namespace ink_table;
+  // Clamped first: the conversions below only see values within the table.
+  const double u = std::min(std::max((d + kReach) * kPerDistance, 0.0), double(kDistanceSteps));
+  const double v = std::min(std::max(b * kPerSlant, 0.0), double(kSlantSteps));
+  const int i = int(u), j = int(v);
+  const double fu = u - i, fv = v - j;
+  const float* row0 = kTable.Cover[j];
+  const float* row1 = kTable.Cover[j + 1];
+  const double c0 = row0[i] + (row0[i + 1] - row0[i]) * fu;
+  const double c1 = row1[i] + (row1[i + 1] - row1[i]) * fu;
+  return c0 + (c1 - c0) * fv;
+}
+
 struct TTaper {
   double X0 = 0, Y0 = 0, R0 = 0;  // start disc
   double X1 = 0, Y1 = 0, R1 = 0;  // end disc
@@ -73,9 +131,7 @@ class TTaperShape {
     const double k = cos_ * along - sin_ * side;
     if (k < 0) return DiscCoverage(qx, qy, t_.R0);
     if (k > cos_ * length_) return DiscCoverage(px - t_.X1, py - t_.Y1, t_.R1);
-    const double sign = across < 0 ? -1 : 1;
-    return HalfPlaneCoverage(side * cos_ + along * sin_ - t_.R0, SideNormalX(sign),
-                             SideNormalY(sign));
+    return EdgeCoverage(side * cos_ + along * sin_ - t_.R0, side_slant_[across < 0 ? 0 : 1]);
   }
   // Where the line at height y meets the shape grown by `grow` (shrunk when
   // negative): [*left, *right]; false when it misses it.
@@ -94,7 +150,14 @@ class TTaperShape {
 
   // Across the axis from -1 (one side) to 1 (the other) at (px, py), relative
   // to the radius there; and the distance along the axis from the start.
-  double Across(double px, double py) const;
+  // Inline: the brush asks it per pixel of a dry stroke.
+  double Across(double px, double py) const {
+    const double qx = px - t_.X0, qy = py - t_.Y0;
+    const double across = qy * ux_ - qx * uy_;
+    const double share = std::clamp((qx * ux_ + qy * uy_) * inverse_length_, 0.0, 1.0);
+    const double r = t_.R0 + (t_.R1 - t_.R0) * share;
+    return r > 0 ? std::clamp(across / r, -1.0, 1.0) : 0.0;
+  }
   double Along(double px, double py) const { return (px - t_.X0) * ux_ + (py - t_.Y0) * uy_; }
 
   const TTaper& Taper() const { return t_; }
@@ -106,6 +169,14 @@ class TTaperShape {
     const double qx = px - t_.X0, qy = py - t_.Y0;
     return cos_ * (qx * ux_ + qy * uy_) < sin_ * std::fabs(qy * ux_ - qx * uy_);
   }
+  // The same for the pixel centres on the line at height y at once: an
+  // interval [Lo, Hi] of x (possibly empty or unbounded), which holds the
+  // points by the start disc when Inside, and all the others when not.
+  struct TStartDiscRow {
+    bool Inside = true;
+    double Lo = HUGE_VAL, Hi = -HUGE_VAL;
+  };
+  TStartDiscRow StartDiscRow(double y) const;
 
  private:
   // A disc's chord and the two tangent sides cut at a height, with every
@@ -116,8 +187,8 @@ class TTaperShape {
       double X = 0, Y = 0, R = -1, RR = 0;  // R < 0: no chord
     };
     struct TSide {
-      double PX = 0, PY = 0, DX = 0, DY = 0;  // start point, and end minus start
-      double Low = 1, High = 0;               // its heights (empty when Low > High)
+      double PX = 0, PY = 0, Slope = 0;  // start point, and x per unit of y
+      double Low = 1, High = 0;          // its heights (empty when Low > High)
     };
     TChord Chords[2];
     TSide Sides[2];
@@ -136,7 +207,7 @@ class TTaperShape {
       for (int i = 0; i < SideCount; ++i) {
         const TSide& s = Sides[i];
         if (y < s.Low || y > s.High) continue;
-        const double x = s.PX + (y - s.PY) * s.DX / s.DY;
+        const double x = s.PX + (y - s.PY) * s.Slope;
         lo = std::min(lo, x), hi = std::max(hi, x);
       }
       if (lo > hi) return false;
@@ -146,17 +217,12 @@ class TTaperShape {
   };
   TRowCut Prepare(double grow) const;
   // Coverage of the pixel whose centre is (ox, oy) from the centre of a disc
-  // of radius r. Half a diagonal is the farthest a pixel's square reaches
-  // past its centre along any normal; with a margin of rounding to spare,
-  // a centre farther than kClear off the edge is wholly out or in.
+  // of radius r: the edge through the nearest point of its circle. (At the
+  // centre itself any normal gives the same answer, 1 for r > 0.75.)
   static double DiscCoverage(double ox, double oy, double r) {
-    constexpr double kClear = 0.75;
-    const double lenSq = ox * ox + oy * oy;
-    if (lenSq > (r + kClear) * (r + kClear)) return 0;
-    if (r > kClear && lenSq < (r - kClear) * (r - kClear)) return 1;
-    const double len = std::sqrt(lenSq);
-    if (!(len > 0)) return HalfPlaneCoverage(len - r, 1, 0);
-    return HalfPlaneCoverage(len - r, ox / len, oy / len);
+    const double ax = std::fabs(ox), ay = std::fabs(oy);
+    const double len = std::sqrt(ox * ox + oy * oy);
+    return EdgeCoverage(len - r, std::min(ax, ay) / std::max(len, 1e-300));
   }
   // The boundary's outward normal on the side left (1) or right (0) of the
   // axis.
@@ -166,8 +232,17 @@ class TTaperShape {
   TTaper t_;
   TRowCut grown_, shrunk_;
   double length_ = 0;
-  double ux_ = 1, uy_ = 0;        // unit axis from start to end
-  double sin_ = 0, cos_ = 1;      // slope of the sides: (R0 - R1) / length and its complement
+  double inverse_length_ = 0;  // 0 for one disc
+  double ux_ = 1, uy_ = 0;     // unit axis from start to end
+  double sin_ = 0, cos_ = 1;   // slope of the sides: (R0 - R1) / length and its complement
+  double side_slant_[2] = {};  // the smaller component of each side's normal, right and left
+  // ByStartDisc's test is k < 0 for k = cos (along) - sin |across|, the
+  // smaller (sin >= 0) or larger (sin < 0) of two terms affine in x along a
+  // row: slope * (x - X0) + (y - Y0) * rise. Each is >= 0 on a half-line.
+  struct THalfLine {
+    double Slope = 0, Rise = 0, RiseOverSlope = 0;
+  };
+  THalfLine fronts_[2];
   bool one_disc_ = false;         // one disc holds the other
   bool start_holds_all_ = false;  // ... and it is the start disc
 };
@@ -202,6 +277,28 @@ struct TDisc {
 // Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
 // starts on the disc the previous piece ended with, which has laid them
 // already, so each piece costs what it adds.
+// The pixels x0 .. x1 - 1 of a row without the two ranges [a0, a1) and
+// [b0, b1) (either may be empty), as up to three ranges in order.
+struct TRowRanges {
+  int From[3], To[3];
+  int Count = 0;
+  TRowRanges(int x0, int x1, int a0, int a1, int b0, int b1) {
+    if (a0 >= a1) a0 = a1 = x1;
+    if (b0 >= b1) b0 = b1 = x1;
+    if (b0 < a0) std::swap(a0, b0), std::swap(a1, b1);
+    Add(x0, std::min(x1, a0));
+    Add(std::max(x0, a1), std::min(x1, b0));
+    Add(std::max(x0, std::max(a1, b1)), x1);
+  }
+  void Add(int from, int to) {
+    if (from < to) From[Count] = from, To[Count] = to, ++Count;
+  }
+};
+
+// Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
+// starts on the disc the previous piece ended with, which has laid them
+// already, and so are the pixels whose coverage that disc alone gives, so
+// each piece costs what it adds.
 template <class Sink>
 void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
                  const TDisc* laid = nullptr) {
@@ -213,8 +310,26 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
     double outL, outR;
     if (!shape.GrownRow(cy, &outL, &outR)) continue;
     // Pixel x has its centre at x + 0.5.
-    const int x0 = CeilToInt(outL - 0.5, clip.Left, clip.Right);
-    const int x1 = FloorToIntPlusOne(outR - 0.5, x0, clip.Right);
+    int x0 = CeilToInt(outL - 0.5, clip.Left, clip.Right);
+    int x1 = FloorToIntPlusOne(outR - 0.5, x0, clip.Right);
+    int skip0 = x1, skip1 = x1;  // pixels laid already, empty unless skipping
+    int cone0 = x1, cone1 = x1;  // pixels the start disc alone covers
+    if (laid) {
+      const TTaperShape::TStartDiscRow cone = shape.StartDiscRow(cy);
+      const int lo = CeilToInt(cone.Lo - 0.5, x0, x1);
+      const int hi = FloorToIntPlusOne(cone.Hi - 0.5, lo, x1);
+      if (cone.Inside) {
+        cone0 = lo, cone1 = hi;
+      } else {
+        x0 = lo, x1 = hi;
+      }
+      if (skipRadius > 0 && std::fabs(cy - laid->Y) < skipRadius) {
+        const double dy = cy - laid->Y;
+        const double h = std::sqrt(skipRadius * skipRadius - dy * dy);
+        skip0 = CeilToInt(laid->X - h - 0.5, x0, x1);
+        skip1 = FloorToIntPlusOne(laid->X + h - 0.5, skip0, x1);
+      }
+    }
     if (x0 >= x1) continue;
     int in0 = x1, in1 = x1;  // the wholly covered run, empty unless found
     double inL, inR;
@@ -222,25 +337,19 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
       in0 = CeilToInt(inL - 0.5, x0, x1);
       in1 = FloorToIntPlusOne(inR - 0.5, in0, x1);
     }
-    int skip0 = x1, skip1 = x1;  // pixels laid already, empty unless skipping
-    if (skipRadius > 0 && std::fabs(cy - laid->Y) < skipRadius) {
-      const double dy = cy - laid->Y;
-      const double h = std::sqrt(skipRadius * skipRadius - dy * dy);
-      skip0 = CeilToInt(laid->X - h - 0.5, x0, x1);
-      skip1 = FloorToIntPlusOne(laid->X + h - 0.5, skip0, x1);
-    }
     auto edges = [&](int from, int to) {
       for (int x = from; x < to; ++x) {
-        if (x >= skip0 && x < skip1) x = skip1;
-        if (x >= to) break;
-        if (laid && shape.ByStartDisc(x + 0.5, cy)) continue;  // as the laid disc gave it
         const double c = shape.Coverage(x, y);
         if (c > 0) sink.Edge(y, x, c);
       }
     };
-    edges(x0, in0);
-    if (in0 < std::min(in1, skip0)) sink.Run(y, in0, std::min(in1, skip0));
-    if (std::max(in0, skip1) < in1) sink.Run(y, std::max(in0, skip1), in1);
-    edges(in1, x1);
+    const TRowRanges ranges(x0, x1, skip0, skip1, cone0, cone1);
+    for (int i = 0; i < ranges.Count; ++i) {
+      const int from = ranges.From[i], to = ranges.To[i];
+      edges(from, std::min(to, in0));
+      if (std::max(from, in0) < std::min(to, in1))
+        sink.Run(y, std::max(from, in0), std::min(to, in1));
+      edges(std::max(from, in1), to);
+    }
   }
 }
