@@ -77,9 +77,24 @@ struct InkSink {
     for (int x = x0; x < x1;) {
       std::uint8_t* m = mask.At(x, y);
       const int end = std::min(x1, (x | (TInkMask::kTile - 1)) + 1);
+      if (!dry) {
+        // Full cover: the same ink wherever the stroke has not laid it yet.
+        const unsigned a = alpha[255];
+        for (; x < end; ++x, ++m) {
+          if (*m == 255) continue;
+          *m = 255;
+          out[x] = LayInk(under[x], ink, a);
+          first = std::min(first, x), last = x;
+        }
+        continue;
+      }
+      TTaperShape::TAcrossRow across(shape, x, y);
       for (; x < end; ++x, ++m) {
-        if (*m == 255) continue;  // no cover lies above it
-        const unsigned cover = dry ? Cover(x, y, 1.0) : 255;
+        if (*m == 255) {  // no cover lies above it
+          across.Skip();
+          continue;
+        }
+        const unsigned cover = unsigned(bristles.InkAt(across.Next()) * 255 + 0.5);
         if (cover <= *m) continue;
         *m = std::uint8_t(cover);
         out[x] = LayInk(under[x], ink, alpha[cover]);

@@ -17,11 +17,13 @@ TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
     inverse_length_ = 1 / length_;
     sin_ = (t_.R0 - t_.R1) / length_;
     cos_ = std::sqrt(1 - sin_ * sin_);
+    cos_length_ = cos_ * length_;
     for (const double turn : {-1.0, 1.0}) {
       THalfLine& f = fronts_[turn > 0];
       f.Slope = cos_ * ux_ + turn * sin_ * uy_;
       f.Rise = cos_ * uy_ - turn * sin_ * ux_;
-      f.RiseOverSlope = f.Slope != 0 ? f.Rise / f.Slope : 0;
+      f.Direction = std::fabs(f.Slope) < 1e-12 ? 0 : f.Slope > 0 ? 1 : -1;
+      f.RiseOverSlope = f.Direction != 0 ? f.Rise / f.Slope : 0;
     }
     for (const int side : {0, 1}) {
       const double sign = side ? 1 : -1;
@@ -35,7 +37,9 @@ TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
 TTaperShape::TRowCut TTaperShape::Prepare(double grow) const {
   TRowCut cut;
   const double r0 = t_.R0 + grow, r1 = t_.R1 + grow;
-  auto chord = [](double x, double y, double r) { return TRowCut::TChord{x, y, r, r * r}; };
+  auto chord = [](double x, double y, double r) {
+    return TRowCut::TChord{x, y, r, r < 0 ? -1.0 : r * r};
+  };
   cut.Chords[0] = chord(t_.X0, t_.Y0, r0);
   if (one_disc_) return cut;
   if (r0 < 0 || r1 < 0) {
@@ -81,49 +85,6 @@ double TTaperShape::Distance(double px, double py, double* nx, double* ny) const
 
 bool TTaperShape::RowInterval(double y, double grow, double* left, double* right) const {
   return Prepare(grow).Interval(y, left, right);
-}
-
-TTaperShape::TStartDiscRow TTaperShape::StartDiscRow(double y) const {
-  TStartDiscRow row;
-  if (one_disc_) {
-    if (start_holds_all_) row.Lo = -HUGE_VAL, row.Hi = HUGE_VAL;
-    return row;
-  }
-  // Each term is >= 0 on a half-line of x; a level one holds all or none.
-  const double dy = y - t_.Y0;
-  double from[2], to[2];
-  for (int i = 0; i < 2; ++i) {
-    const THalfLine& f = fronts_[i];
-    from[i] = -HUGE_VAL, to[i] = HUGE_VAL;
-    if (std::fabs(f.Slope) < 1e-12) {
-      if (dy * f.Rise < 0) from[i] = HUGE_VAL, to[i] = -HUGE_VAL;
-    } else if (f.Slope > 0) {
-      from[i] = t_.X0 - dy * f.RiseOverSlope;
-    } else {
-      to[i] = t_.X0 - dy * f.RiseOverSlope;
-    }
-  }
-  if (sin_ >= 0) {
-    // k is the smaller term: k >= 0 where both are, an interval; the start
-    // disc has the rest.
-    row.Inside = false;
-    row.Lo = std::max(from[0], from[1]), row.Hi = std::min(to[0], to[1]);
-    return row;
-  }
-  // k is the larger term: k < 0 where both are, between the half-lines.
-  // Each half-line is bounded on one side; the complement of one
-  // unbounded to the right is unbounded to the left and vice versa.
-  double lo = -HUGE_VAL, hi = HUGE_VAL;
-  for (int i = 0; i < 2; ++i) {
-    if (from[i] > to[i]) continue;  // empty: its complement is everything
-    if (from[i] == -HUGE_VAL && to[i] == HUGE_VAL) return row;  // everything: none are by the disc
-    if (from[i] == -HUGE_VAL)
-      lo = std::max(lo, to[i]);
-    else
-      hi = std::min(hi, from[i]);
-  }
-  row.Lo = lo, row.Hi = hi;
-  return row;
 }
 
 double TTaperShape::Top() const {

@@ -74,7 +74,7 @@ constexpr double Trapezoid(double d, double a, double b) {  // HalfPlaneCoverage
 }
 struct TTable {
   // Row j holds slant j / kPerSlant; one more row and column for the reads.
-  float Cover[kSlantSteps + 2][kDistanceSteps + 2] = {};
+  double Cover[kSlantSteps + 2][kDistanceSteps + 2] = {};
 };
 constexpr TTable Make() {
   TTable table;
@@ -82,7 +82,7 @@ constexpr TTable Make() {
     const double b = j < kSlantSteps ? j / kPerSlant : kMaxSlant;
     const double a = Root(1 - b * b);
     for (int i = 0; i <= kDistanceSteps + 1; ++i)
-      table.Cover[j][i] = float(Trapezoid(i / kPerDistance - kReach, a, b));
+      table.Cover[j][i] = Trapezoid(i / kPerDistance - kReach, a, b);
   }
   return table;
 }
@@ -97,8 +97,8 @@ inline double EdgeCoverage(double d, double b) {
   const double v = std::min(std::max(b * kPerSlant, 0.0), double(kSlantSteps));
   const int i = int(u), j = int(v);
   const double fu = u - i, fv = v - j;
-  const float* row0 = kTable.Cover[j];
-  const float* row1 = kTable.Cover[j + 1];
+  const double* row0 = kTable.Cover[j];
+  const double* row1 = kTable.Cover[j + 1];
   const double c0 = row0[i] + (row0[i + 1] - row0[i]) * fu;
   const double c1 = row1[i] + (row1[i + 1] - row1[i]) * fu;
   return c0 + (c1 - c0) * fv;
@@ -121,8 +121,9 @@ class TTaperShape {
   // The same sums as Distance and HalfPlaneCoverage, except that a pixel
   // clearly off a round end's edge is answered before the normal is divided
   // out: its coverage is 0 or 1 whatever the normal.
-  double Coverage(int x, int y) const {
-    const double px = x + 0.5, py = y + 0.5;
+  double Coverage(int x, int y) const { return CoverageAt(x + 0.5, y + 0.5); }
+  // The same at the pixel centre (px, py).
+  double CoverageAt(double px, double py) const {
     const double qx = px - t_.X0, qy = py - t_.Y0;
     if (one_disc_) return DiscCoverage(qx, qy, t_.R0);
     const double along = qx * ux_ + qy * uy_;
@@ -130,7 +131,7 @@ class TTaperShape {
     const double side = std::fabs(across);
     const double k = cos_ * along - sin_ * side;
     if (k < 0) return DiscCoverage(qx, qy, t_.R0);
-    if (k > cos_ * length_) return DiscCoverage(px - t_.X1, py - t_.Y1, t_.R1);
+    if (k > cos_length_) return DiscCoverage(px - t_.X1, py - t_.Y1, t_.R1);
     return EdgeCoverage(side * cos_ + along * sin_ - t_.R0, side_slant_[across < 0 ? 0 : 1]);
   }
   // Where the line at height y meets the shape grown by `grow` (shrunk when
@@ -159,6 +160,26 @@ class TTaperShape {
     return r > 0 ? std::clamp(across / r, -1.0, 1.0) : 0.0;
   }
   double Along(double px, double py) const { return (px - t_.X0) * ux_ + (py - t_.Y0) * uy_; }
+  // Across for the pixel centres of row y from column x0 on, one per call of
+  // Next(): the same sums, stepped along the row.
+  class TAcrossRow {
+   public:
+    TAcrossRow(const TTaperShape& s, int x0, int y)
+        : s_(s), qx_(x0 + 0.5 - s.t_.X0), qy_(y + 0.5 - s.t_.Y0) {}
+    double Next() {
+      const double across = qy_ * s_.ux_ - qx_ * s_.uy_;
+      const double share =
+          std::min(std::max(0.0, (qx_ * s_.ux_ + qy_ * s_.uy_) * s_.inverse_length_), 1.0);
+      const double r = s_.t_.R0 + (s_.t_.R1 - s_.t_.R0) * share;
+      qx_ += 1;
+      return r > 0 ? std::min(std::max(-1.0, across / r), 1.0) : 0.0;
+    }
+    void Skip() { qx_ += 1; }
+
+   private:
+    const TTaperShape& s_;
+    double qx_, qy_;
+  };
 
   const TTaper& Taper() const { return t_; }
   // True where the start disc alone is the nearest part of the boundary (or
@@ -176,7 +197,44 @@ class TTaperShape {
     bool Inside = true;
     double Lo = HUGE_VAL, Hi = -HUGE_VAL;
   };
-  TStartDiscRow StartDiscRow(double y) const;
+  TStartDiscRow StartDiscRow(double y) const {
+    TStartDiscRow row;
+    if (one_disc_) {
+      if (start_holds_all_) row.Lo = -HUGE_VAL, row.Hi = HUGE_VAL;
+      return row;
+    }
+    // Each term is >= 0 on a half-line of x from or to its root; a level
+    // one holds all or none.
+    const double dy = y - t_.Y0;
+    double from[2], to[2];
+    for (int i = 0; i < 2; ++i) {
+      const THalfLine& f = fronts_[i];
+      const double root = t_.X0 - dy * f.RiseOverSlope;
+      from[i] = f.Direction > 0 ? root : -HUGE_VAL;
+      to[i] = f.Direction < 0 ? root : HUGE_VAL;
+      if (f.Direction == 0 && dy * f.Rise < 0) from[i] = HUGE_VAL, to[i] = -HUGE_VAL;
+    }
+    if (sin_ >= 0) {
+      // k is the smaller term: k >= 0 where both are, an interval; the start
+      // disc has the rest.
+      row.Inside = false;
+      row.Lo = std::max(from[0], from[1]), row.Hi = std::min(to[0], to[1]);
+      return row;
+    }
+    // k is the larger term: k < 0 where neither is >= 0, between the two
+    // half-lines' complements.
+    row.Lo = -HUGE_VAL, row.Hi = HUGE_VAL;
+    for (int i = 0; i < 2; ++i) {
+      if (from[i] > to[i]) continue;  // none: its complement is everything
+      if (fronts_[i].Direction > 0)
+        row.Hi = std::min(row.Hi, from[i]);
+      else if (fronts_[i].Direction < 0)
+        row.Lo = std::max(row.Lo, to[i]);
+      else
+        row.Lo = HUGE_VAL, row.Hi = -HUGE_VAL;  // all: none are the disc's
+    }
+    return row;
+  }
 
  private:
   // A disc's chord and the two tangent sides cut at a height, with every
@@ -184,7 +242,7 @@ class TTaperShape {
   // both give the same bits.
   struct TRowCut {
     struct TChord {
-      double X = 0, Y = 0, R = -1, RR = 0;  // R < 0: no chord
+      double X = 0, Y = 0, R = -1, RR = -1;  // R < 0 (RR < 0): no chord
     };
     struct TSide {
       double PX = 0, PY = 0, Slope = 0;  // start point, and x per unit of y
@@ -196,8 +254,9 @@ class TTaperShape {
 
     static void Cut(const TChord& c, double y, double& lo, double& hi) {
       const double dy = y - c.Y;
-      if (c.R < 0 || std::fabs(dy) > c.R) return;
-      const double h = std::sqrt(c.RR - dy * dy);
+      const double hh = c.RR - dy * dy;
+      if (!(hh >= 0)) return;
+      const double h = std::sqrt(hh);
       lo = std::min(lo, c.X - h), hi = std::max(hi, c.X + h);
     }
     bool Interval(double y, double* left, double* right) const {
@@ -233,6 +292,7 @@ class TTaperShape {
   TRowCut grown_, shrunk_;
   double length_ = 0;
   double inverse_length_ = 0;  // 0 for one disc
+  double cos_length_ = 0;      // cos_ * length_
   double ux_ = 1, uy_ = 0;     // unit axis from start to end
   double sin_ = 0, cos_ = 1;   // slope of the sides: (R0 - R1) / length and its complement
   double side_slant_[2] = {};  // the smaller component of each side's normal, right and left
@@ -241,6 +301,7 @@ class TTaperShape {
   // row: slope * (x - X0) + (y - Y0) * rise. Each is >= 0 on a half-line.
   struct THalfLine {
     double Slope = 0, Rise = 0, RiseOverSlope = 0;
+    int Direction = 0;  // >= 0 from its root on (1), up to it (-1), or level (0)
   };
   THalfLine fronts_[2];
   bool one_disc_ = false;         // one disc holds the other
@@ -305,31 +366,32 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
   const int top = ClampToInt(shape.Top(), clip.Top, clip.Bottom);
   const int bottom = ClampToInt(shape.Bottom(), top, clip.Bottom);
   const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
+  const double skipSquare = skipRadius > 0 ? skipRadius * skipRadius : -1;
   for (int y = top; y < bottom; ++y) {
+    // Pixel x has its centre at x + 0.5: the centres from lo to hi are the
+    // pixels from ceil(lo - 0.5) to floor(hi - 0.5).
     const double cy = y + 0.5;
-    double outL, outR;
-    if (!shape.GrownRow(cy, &outL, &outR)) continue;
-    // Pixel x has its centre at x + 0.5.
-    int x0 = CeilToInt(outL - 0.5, clip.Left, clip.Right);
-    int x1 = FloorToIntPlusOne(outR - 0.5, x0, clip.Right);
-    int skip0 = x1, skip1 = x1;  // pixels laid already, empty unless skipping
-    int cone0 = x1, cone1 = x1;  // pixels the start disc alone covers
+    double lo, hi;
+    if (!shape.GrownRow(cy, &lo, &hi)) continue;
+    double coneLo = HUGE_VAL, coneHi = -HUGE_VAL;  // centres the start disc alone covers
+    double skipLo = HUGE_VAL, skipHi = -HUGE_VAL;  // centres it laid wholly
     if (laid) {
       const TTaperShape::TStartDiscRow cone = shape.StartDiscRow(cy);
-      const int lo = CeilToInt(cone.Lo - 0.5, x0, x1);
-      const int hi = FloorToIntPlusOne(cone.Hi - 0.5, lo, x1);
       if (cone.Inside) {
-        cone0 = lo, cone1 = hi;
+        coneLo = cone.Lo, coneHi = cone.Hi;
       } else {
-        x0 = lo, x1 = hi;
+        lo = std::max(lo, cone.Lo), hi = std::min(hi, cone.Hi);
+        if (!(lo <= hi)) continue;
       }
-      if (skipRadius > 0 && std::fabs(cy - laid->Y) < skipRadius) {
-        const double dy = cy - laid->Y;
-        const double h = std::sqrt(skipRadius * skipRadius - dy * dy);
-        skip0 = CeilToInt(laid->X - h - 0.5, x0, x1);
-        skip1 = FloorToIntPlusOne(laid->X + h - 0.5, skip0, x1);
+      const double dy = cy - laid->Y;
+      const double hh = skipSquare - dy * dy;
+      if (hh > 0) {
+        const double h = std::sqrt(hh);
+        skipLo = laid->X - h, skipHi = laid->X + h;
       }
     }
+    const int x0 = CeilToInt(lo - 0.5, clip.Left, clip.Right);
+    const int x1 = FloorToIntPlusOne(hi - 0.5, x0, clip.Right);
     if (x0 >= x1) continue;
     int in0 = x1, in1 = x1;  // the wholly covered run, empty unless found
     double inL, inR;
@@ -338,18 +400,33 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
       in1 = FloorToIntPlusOne(inR - 0.5, in0, x1);
     }
     auto edges = [&](int from, int to) {
-      for (int x = from; x < to; ++x) {
-        const double c = shape.Coverage(x, y);
+      double px = from + 0.5;
+      for (int x = from; x < to; ++x, px += 1) {
+        const double c = shape.CoverageAt(px, cy);
         if (c > 0) sink.Edge(y, x, c);
       }
     };
-    const TRowRanges ranges(x0, x1, skip0, skip1, cone0, cone1);
-    for (int i = 0; i < ranges.Count; ++i) {
-      const int from = ranges.From[i], to = ranges.To[i];
+    // Edge pixels, the wholly covered run and edge pixels again.
+    auto range = [&](int from, int to) {
       edges(from, std::min(to, in0));
       if (std::max(from, in0) < std::min(to, in1))
         sink.Run(y, std::max(from, in0), std::min(to, in1));
       edges(std::max(from, in1), to);
+    };
+    if (skipLo > skipHi && coneLo > coneHi) {
+      range(x0, x1);
+      continue;
     }
+    int skip0 = x1, skip1 = x1, cone0 = x1, cone1 = x1;
+    if (skipLo <= skipHi) {
+      skip0 = CeilToInt(skipLo - 0.5, x0, x1);
+      skip1 = FloorToIntPlusOne(skipHi - 0.5, skip0, x1);
+    }
+    if (coneLo <= coneHi) {
+      cone0 = CeilToInt(coneLo - 0.5, x0, x1);
+      cone1 = FloorToIntPlusOne(coneHi - 0.5, cone0, x1);
+    }
+    const TRowRanges ranges(x0, x1, skip0, skip1, cone0, cone1);
+    for (int i = 0; i < ranges.Count; ++i) range(ranges.From[i], ranges.To[i]);
   }
 }
