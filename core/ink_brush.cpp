@@ -28,8 +28,10 @@ double Centre(int v) {
 // it grew, the ink over the paper as it was at the press.
 struct InkSink {
   TInkMask& mask;
-  TBitmap& paper;
-  const TBitmap& base;
+  std::uint32_t* paper;  // the paper's pixels, made its own once per piece
+  std::size_t paperStride;
+  const std::uint32_t* base;  // the pixels ink is laid over
+  std::size_t baseStride;
   const TTaperShape& shape;
   const TBristles& bristles;
   bool dry;
@@ -45,8 +47,8 @@ struct InkSink {
   void Row(int y) {
     if (y == row) return;
     row = y;
-    out = paper.MutableRow(y);
-    under = base.Row(y);
+    out = paper + std::size_t(y) * paperStride;
+    under = base + std::size_t(y) * baseStride;
   }
 
   void Changed(int x0, int y, int x1) {
@@ -207,7 +209,15 @@ void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double
   const TRect clip{0, 0, std::min(paper.Width(), base_.Width()),
                    std::min(paper.Height(), base_.Height())};
   if (clip.IsEmpty()) return;
-  InkSink sink{mask_, paper, base_, shape, bristles_, dryness > 0, ToPixel(settings_.Color),
+  InkSink sink{mask_,
+               paper.MutablePixels(),
+               std::size_t(paper.Width()),
+               base_.Pixels(),
+               std::size_t(base_.Width()),
+               shape,
+               bristles_,
+               dryness > 0,
+               ToPixel(settings_.Color),
                alpha_};
   // The start disc is the last piece's end, laid already, unless the mask
   // was just started afresh.

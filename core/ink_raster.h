@@ -49,11 +49,11 @@ inline double HalfPlaneCoverage(double d, double nx, double ny) {
 // The same coverage from a table, without divisions or branches: sampled
 // over the signed distance d (every 1/64 px across [-0.75, 0.75], beyond
 // which a pixel is wholly in or out) and the normal's smaller component b
-// (0 to half the square root of 2, 16 steps), read bilinearly. Within 0.002
-// of the closed form. The table is built at compile time, so it is the same
+// (0 to half the square root of 2, 32 steps), read linearly along d at the
+// nearest b. Within 0.002 of the closed form. The table is built at compile time, so it is the same
 // everywhere.
 namespace ink_table {
-inline constexpr int kDistanceSteps = 96, kSlantSteps = 16;
+inline constexpr int kDistanceSteps = 96, kSlantSteps = 32;
 inline constexpr double kReach = 0.75, kMaxSlant = 0.70710678118654757;
 inline constexpr double kPerDistance = kDistanceSteps / (2 * kReach);
 inline constexpr double kPerSlant = kSlantSteps / kMaxSlant;
@@ -73,12 +73,12 @@ constexpr double Trapezoid(double d, double a, double b) {  // HalfPlaneCoverage
   return 0.5 + t / a;
 }
 struct TTable {
-  // Row j holds slant j / kPerSlant; one more row and column for the reads.
-  double Cover[kSlantSteps + 2][kDistanceSteps + 2] = {};
+  // Row j holds slant j / kPerSlant; one more column for the reads.
+  double Cover[kSlantSteps + 1][kDistanceSteps + 2] = {};
 };
 constexpr TTable Make() {
   TTable table;
-  for (int j = 0; j <= kSlantSteps + 1; ++j) {
+  for (int j = 0; j <= kSlantSteps; ++j) {
     const double b = j < kSlantSteps ? j / kPerSlant : kMaxSlant;
     const double a = Root(1 - b * b);
     for (int i = 0; i <= kDistanceSteps + 1; ++i)
@@ -93,15 +93,13 @@ inline constexpr TTable kTable = Make();
 inline double EdgeCoverage(double d, double b) {
   using namespace ink_table;
   // Clamped first: the conversions below only see values within the table.
-  const double u = std::min(std::max((d + kReach) * kPerDistance, 0.0), double(kDistanceSteps));
-  const double v = std::min(std::max(b * kPerSlant, 0.0), double(kSlantSteps));
-  const int i = int(u), j = int(v);
-  const double fu = u - i, fv = v - j;
-  const double* row0 = kTable.Cover[j];
-  const double* row1 = kTable.Cover[j + 1];
-  const double c0 = row0[i] + (row0[i + 1] - row0[i]) * fu;
-  const double c1 = row1[i] + (row1[i + 1] - row1[i]) * fu;
-  return c0 + (c1 - c0) * fv;
+  // Written so that each clamp is one min or max instruction (NaN gives 0).
+  double u = (d + kReach) * kPerDistance, v = b * kPerSlant + 0.5;
+  u = u > 0 ? u : 0, u = u < kDistanceSteps ? u : kDistanceSteps;
+  v = v > 0 ? v : 0, v = v < kSlantSteps ? v : kSlantSteps;
+  const int i = int(u);
+  const double* row = kTable.Cover[int(v)];
+  return row[i] + (row[i + 1] - row[i]) * (u - i);
 }
 
 struct TTaper {
