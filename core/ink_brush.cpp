@@ -62,15 +62,20 @@ struct InkSink {
     if (dry) c *= bristles.InkAt(shape.Across(x + 0.5, y + 0.5));
     return unsigned(c * 255 + 0.5);
   }
+  // The paper as it was at the press under pixel x of the current row, whose
+  // mask held `laid`: where the stroke has laid nothing yet, the paper itself
+  // still holds it, and reading it spares a second cache line per pixel.
+  std::uint32_t Below(int x, unsigned laid) const { return laid ? under[x] : out[x]; }
+
   void Edge(int y, int x, double c) {
     std::uint8_t& m = *mask.At(x, y);
     // Nothing lies above full coverage: spare the streaks' sums there.
     if (dry && m == 255) return;
     const unsigned cover = Cover(x, y, c);
     if (cover <= m) return;
-    m = std::uint8_t(cover);
     Row(y);
-    out[x] = LayInk(under[x], ink, alpha[cover]);
+    out[x] = LayInk(Below(x, m), ink, alpha[cover]);
+    m = std::uint8_t(cover);
     Changed(x, y, x + 1);
   }
   void Run(int y, int x0, int x1) {
@@ -84,8 +89,8 @@ struct InkSink {
         const unsigned a = alpha[255];
         for (; x < end; ++x, ++m) {
           if (*m == 255) continue;
+          out[x] = LayInk(Below(x, *m), ink, a);
           *m = 255;
-          out[x] = LayInk(under[x], ink, a);
           first = std::min(first, x), last = x;
         }
         continue;
@@ -98,8 +103,8 @@ struct InkSink {
         }
         const unsigned cover = unsigned(bristles.InkAt(across.Next()) * 255 + 0.5);
         if (cover <= *m) continue;
+        out[x] = LayInk(Below(x, *m), ink, alpha[cover]);
         *m = std::uint8_t(cover);
-        out[x] = LayInk(under[x], ink, alpha[cover]);
         first = std::min(first, x), last = x;
       }
     }
