@@ -230,19 +230,22 @@ inline int ClampToInt(double v, int lo, int hi) {
   return v <= lo ? lo : v >= hi ? hi : int(v);
 }
 // ClampToInt(ceil(v), lo, hi) and ClampToInt(floor(v) + 1, lo, hi) without
-// the library's rounding calls (a call each on the baseline instruction set):
-// the clamps come first, so the truncation only sees values within the ints.
+// the library's rounding calls (a call each on the baseline instruction set)
+// and without branches: the clamps come first, each one min or max
+// instruction (NaN gives lo), so the truncation only sees values within the
+// ints.
 inline int CeilToInt(double v, int lo, int hi) {
-  if (!(v > lo)) return lo;
-  if (v > hi - 1) return hi;
+  v = v > lo ? v : lo;
+  v = v < hi ? v : hi;
   const int i = int(v);  // toward zero: the ceiling unless v > 0 has a fraction
-  return i < v ? i + 1 : i;
+  return i + (i < v);
 }
 inline int FloorToIntPlusOne(double v, int lo, int hi) {
-  if (v < lo) return lo;
-  if (v >= hi - 1) return hi;
+  const double low = lo - 1.0, high = hi - 1.0;
+  v = v > low ? v : low;
+  v = v < high ? v : high;
   const int i = int(v);  // toward zero: the floor unless v < 0 has a fraction
-  return i > v ? i : i + 1;
+  return i - (i > v) + 1;
 }
 
 struct TDisc {
