@@ -28,15 +28,28 @@ double Centre(int v) {
 // it grew, the ink over the paper as it was at the press.
 struct InkSink {
   TInkMask& mask;
-  TBitmap& paper;
-  const TBitmap& base;
+  std::uint32_t* paper;  // the paper's pixels, made its own once per piece
+  std::size_t paperStride;
+  const std::uint32_t* base;  // the pixels ink is laid over
+  std::size_t baseStride;
   const TTaperShape& shape;
   const TBristles& bristles;
   bool dry;
   std::uint32_t ink;
-  int density;
+  const std::uint8_t* alpha;  // opacity per coverage at the stroke's density
   // The changed pixels' bounds, gathered as ints and merged once per piece.
   int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  // The row last written: the rasteriser goes row by row.
+  int row = INT_MIN;
+  std::uint32_t* out = nullptr;
+  const std::uint32_t* under = nullptr;
+
+  void Row(int y) {
+    if (y == row) return;
+    row = y;
+    out = paper + std::size_t(y) * paperStride;
+    under = base + std::size_t(y) * baseStride;
+  }
 
   void Changed(int x0, int y, int x1) {
     left = std::min(left, x0), right = std::max(right, x1);
@@ -49,33 +62,49 @@ struct InkSink {
     if (dry) c *= bristles.InkAt(shape.Across(x + 0.5, y + 0.5));
     return unsigned(c * 255 + 0.5);
   }
-  void Lay(std::uint8_t& m, int x, int y, unsigned cover, std::uint32_t* out,
-           const std::uint32_t* under) {
+  // The paper as it was at the press under pixel x of the current row, whose
+  // mask held `laid`: where the stroke has laid nothing yet, the paper itself
+  // still holds it, and reading it spares a second cache line per pixel.
+  std::uint32_t Below(int x, unsigned laid) const { return laid ? under[x] : out[x]; }
+
+  void Edge(int y, int x, double c) {
+    std::uint8_t& m = *mask.At(x, y);
+    // Nothing lies above full coverage: spare the streaks' sums there.
+    if (dry && m == 255) return;
+    const unsigned cover = Cover(x, y, c);
     if (cover <= m) return;
+    Row(y);
+    out[x] = LayInk(Below(x, m), ink, alpha[cover]);
     m = std::uint8_t(cover);
-    out[x] = LayInk(under[x], ink, InkAlpha(cover, density));
     Changed(x, y, x + 1);
   }
-  void Edge(int y, int x, double c) {
-    // Nothing lies above full coverage: spare the streaks' sums there.
-    if (dry && mask.Value(x, y) == 255) return;
-    const unsigned cover = Cover(x, y, c);
-    if (cover == 0) return;
-    Lay(*mask.At(x, y), x, y, cover, paper.MutableRow(y), base.Row(y));
-  }
   void Run(int y, int x0, int x1) {
-    std::uint32_t* out = paper.MutableRow(y);
-    const std::uint32_t* under = base.Row(y);
+    Row(y);
     int first = x1, last = x0 - 1;
     for (int x = x0; x < x1;) {
       std::uint8_t* m = mask.At(x, y);
       const int end = std::min(x1, (x | (TInkMask::kTile - 1)) + 1);
+      if (!dry) {
+        // Full cover: the same ink wherever the stroke has not laid it yet.
+        const unsigned a = alpha[255];
+        for (; x < end; ++x, ++m) {
+          if (*m == 255) continue;
+          out[x] = LayInk(Below(x, *m), ink, a);
+          *m = 255;
+          first = std::min(first, x), last = x;
+        }
+        continue;
+      }
+      TTaperShape::TAcrossRow across(shape, x, y);
       for (; x < end; ++x, ++m) {
-        if (*m == 255) continue;  // no cover lies above it
-        const unsigned cover = dry ? Cover(x, y, 1.0) : 255;
+        if (*m == 255) {  // no cover lies above it
+          across.Skip();
+          continue;
+        }
+        const unsigned cover = unsigned(bristles.InkAt(across.Next()) * 255 + 0.5);
         if (cover <= *m) continue;
+        out[x] = LayInk(Below(x, *m), ink, alpha[cover]);
         *m = std::uint8_t(cover);
-        out[x] = LayInk(under[x], ink, InkAlpha(cover, density));
         first = std::min(first, x), last = x;
       }
     }
@@ -89,6 +118,8 @@ TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int 
                        int pressure) {
   settings_ = settings;
   settings_.Density = std::clamp(settings_.Density, 1, 100);
+  for (unsigned cover = 0; cover < 256; ++cover)
+    alpha_[cover] = std::uint8_t(InkAlpha(cover, settings_.Density));
   Rebase(paper);  // shares the pixels until the first ink
   motion_.Start(x, y, t);
   load_.Fill();
@@ -184,13 +215,15 @@ void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double
                    std::min(paper.Height(), base_.Height())};
   if (clip.IsEmpty()) return;
   InkSink sink{mask_,
-               paper,
-               base_,
+               paper.MutablePixels(),
+               std::size_t(paper.Width()),
+               base_.Pixels(),
+               std::size_t(base_.Width()),
                shape,
                bristles_,
                dryness > 0,
                ToPixel(settings_.Color),
-               settings_.Density};
+               alpha_};
   // The start disc is the last piece's end, laid already, unless the mask
   // was just started afresh.
   const TDisc laid{taper.X0, taper.Y0, taper.R0};

@@ -72,4 +72,5 @@ class TInkBrush {
   bool rebase_ = false;
   bool fresh_ = true;  // nothing laid in the mask yet
   TRect changed_;
+  std::uint8_t alpha_[256] = {};  // InkAlpha of each coverage at the stroke's density
 };

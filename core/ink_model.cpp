@@ -48,6 +48,9 @@ void TBristles::Reset(std::uint64_t seed, double body) {
   // About one bristle per 2.5 px across, at least a handful.
   const int count = std::clamp(int(body / 2.5), 6, 64);
   ink_.assign(std::size_t(count) + 1, 1.0);
+  count_ = count;
+  half_count_ = 0.5 * count;
+  noise_step_ = -1;
 }
 
 double TBristles::Noise(int bristle, std::int64_t step) const {
@@ -65,16 +68,18 @@ void TBristles::Wet(double dryness, double along) {
   const std::int64_t step = std::int64_t(pos);
   const double f = pos - double(step);
   const double threshold = dryness * kMostDry;
-  for (int i = 0; i < int(ink_.size()); ++i) {
+  if (step != noise_step_) {
+    noise_step_ = step;
+    noise_now_.resize(ink_.size());
+    noise_next_.resize(ink_.size());
+    for (int i = 0; i < int(ink_.size()); ++i) {
+      noise_now_[std::size_t(i)] = Noise(i, step);
+      noise_next_[std::size_t(i)] = Noise(i, step + 1);
+    }
+  }
+  for (std::size_t i = 0; i < ink_.size(); ++i) {
     // Each bristle's reserve drifts slowly along the path.
-    const double n = Noise(i, step) * (1 - f) + Noise(i, step + 1) * f;
+    const double n = noise_now_[i] * (1 - f) + noise_next_[i] * f;
     ink_[std::size_t(i)] = std::clamp((n - threshold) / kStreakSoftness + 1, 0.0, 1.0);
   }
-}
-
-double TBristles::InkAt(double across) const {
-  const double u = (std::clamp(across, -1.0, 1.0) + 1) * 0.5 * Count();
-  const int i = std::min(int(u), Count() - 1);
-  const double f = u - i;
-  return ink_[std::size_t(i)] * (1 - f) + ink_[std::size_t(i) + 1] * f;
 }

@@ -4,6 +4,7 @@
 // events, so the same stroke always dries the same way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,28 +39,42 @@ class TBristles {
   // Sets the ink of each bristle at `along` px of the path with `dryness`.
   void Wet(double dryness, double along);
   // Ink at `across` (-1 to 1 over the footprint), between the two nearest
-  // bristles.
-  double InkAt(double across) const;
-  int Count() const { return int(ink_.size()) - 1; }
+  // bristles. Inline: the brush asks it per pixel of a dry stroke.
+  double InkAt(double across) const {
+    const double u = (std::clamp(across, -1.0, 1.0) + 1) * half_count_;
+    const int i = std::min(int(u), count_ - 1);
+    const double f = u - i;
+    const double* ink = ink_.data() + i;
+    return ink[0] * (1 - f) + ink[1] * f;
+  }
+  int Count() const { return count_; }
 
  private:
   double Noise(int bristle, std::int64_t step) const;
 
   std::uint64_t seed_ = 0;
   std::vector<double> ink_;  // one per bristle and one beyond the last
+  int count_ = 0;
+  double half_count_ = 0;  // half the count: the bristles per unit of `across`
+  // Each bristle's reserve at the ends of the current streak step, kept
+  // until the path moves on to the next step.
+  std::int64_t noise_step_ = -1;
+  std::vector<double> noise_now_, noise_next_;
 };
 
 // Ink of `alpha` (0..255) in `ink` (0xFFRRGGBB) laid over `paper`
 // (0xFFRRGGBB): per channel, paper + (ink - paper) * alpha / 255, rounded.
+// Computed as (paper (255 - alpha) + ink alpha + 127) / 255, red and blue
+// side by side in one word (each sum stays below 2^16); x / 255 for such
+// sums is (x + 1 + (x >> 8)) >> 8, exactly.
 inline std::uint32_t LayInk(std::uint32_t paper, std::uint32_t ink, unsigned alpha) {
   if (alpha >= 255) return ink;
-  std::uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int p = int((paper >> shift) & 0xFF), i = int((ink >> shift) & 0xFF);
-    const int v = p * 255 + (i - p) * int(alpha);  // 0 .. 65025
-    out |= std::uint32_t((v + 127) / 255) << shift;
-  }
-  return out;
+  const std::uint32_t keep = 255 - alpha;
+  std::uint32_t rb = (paper & 0xFF00FFu) * keep + (ink & 0xFF00FFu) * alpha + 0x7F007Fu;
+  std::uint32_t g = ((paper >> 8) & 0xFFu) * keep + ((ink >> 8) & 0xFFu) * alpha + 0x7Fu;
+  rb = ((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+  return 0xFF000000u | rb | (g << 8);
 }
 
 // Opacity (0..255) of coverage `cover` (0..255) at ink density `percent`.

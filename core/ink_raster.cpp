@@ -14,8 +14,21 @@ TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
     length_ = 0;
   } else {
     ux_ = dx / length_, uy_ = dy / length_;
+    inverse_length_ = 1 / length_;
     sin_ = (t_.R0 - t_.R1) / length_;
     cos_ = std::sqrt(1 - sin_ * sin_);
+    cos_length_ = cos_ * length_;
+    for (const double turn : {-1.0, 1.0}) {
+      THalfLine& f = fronts_[turn > 0];
+      f.Slope = cos_ * ux_ + turn * sin_ * uy_;
+      f.Rise = cos_ * uy_ - turn * sin_ * ux_;
+      f.Direction = std::fabs(f.Slope) < 1e-12 ? 0 : f.Slope > 0 ? 1 : -1;
+      f.RiseOverSlope = f.Direction != 0 ? f.Rise / f.Slope : 0;
+    }
+    for (const int side : {0, 1}) {
+      const double sign = side ? 1 : -1;
+      side_slant_[side] = std::min(std::fabs(SideNormalX(sign)), std::fabs(SideNormalY(sign)));
+    }
   }
   grown_ = Prepare(kHalfDiagonal);
   shrunk_ = Prepare(-kHalfDiagonal);
@@ -24,7 +37,9 @@ TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
 TTaperShape::TRowCut TTaperShape::Prepare(double grow) const {
   TRowCut cut;
   const double r0 = t_.R0 + grow, r1 = t_.R1 + grow;
-  auto chord = [](double x, double y, double r) { return TRowCut::TChord{x, y, r, r * r}; };
+  auto chord = [](double x, double y, double r) {
+    return TRowCut::TChord{x, y, r, r < 0 ? -1.0 : r * r};
+  };
   cut.Chords[0] = chord(t_.X0, t_.Y0, r0);
   if (one_disc_) return cut;
   if (r0 < 0 || r1 < 0) {
@@ -37,7 +52,8 @@ TTaperShape::TRowCut TTaperShape::Prepare(double grow) const {
     const double px = t_.X0 + r0 * nx, py = t_.Y0 + r0 * ny;
     const double qx = t_.X1 + r1 * nx, qy = t_.Y1 + r1 * ny;
     if (py == qy) continue;  // level: the chords hold its ends
-    cut.Sides[cut.SideCount++] = {px, py, qx - px, qy - py, std::min(py, qy), std::max(py, qy)};
+    cut.Sides[cut.SideCount++] = {px, py, (qx - px) / (qy - py), std::min(py, qy),
+                                  std::max(py, qy)};
   }
   return cut;
 }
@@ -77,12 +93,4 @@ double TTaperShape::Top() const {
 
 double TTaperShape::Bottom() const {
   return std::ceil(std::max(t_.Y0 + t_.R0, t_.Y1 + t_.R1) + 1);
-}
-
-double TTaperShape::Across(double px, double py) const {
-  const double qx = px - t_.X0, qy = py - t_.Y0;
-  const double across = qy * ux_ - qx * uy_;
-  const double share = length_ > 0 ? std::clamp(Along(px, py) / length_, 0.0, 1.0) : 0.0;
-  const double r = t_.R0 + (t_.R1 - t_.R0) * share;
-  return r > 0 ? std::clamp(across / r, -1.0, 1.0) : 0.0;
 }

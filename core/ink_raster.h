@@ -14,37 +14,11 @@
 #include <cmath>
 
 #include "core/bitmap.h"
+#include "core/ink_edge_coverage.h"
 
 // Half the diagonal of a pixel: a pixel whose centre lies farther than this
 // from the boundary is wholly inside or wholly outside.
 inline constexpr double kHalfDiagonal = 0.70710678118654757;
-
-// Share of a unit pixel square on the inner side of a straight edge at signed
-// distance d from its centre (positive: the centre lies outside) with the
-// edge's normal (nx, ny): the distribution of a sum of two uniform variables,
-// a trapezoid, in closed form. Inline: the rasteriser calls it per edge pixel.
-inline double HalfPlaneCoverage(double d, double nx, double ny) {
-  // The inner side is where n . (p - centre) <= -d. Over the pixel, n . p is
-  // the sum of two uniform variables of widths a >= b: its distribution is a
-  // trapezoid with ramps of width b at both ends.
-  double a = std::fabs(nx), b = std::fabs(ny);
-  if (a < b) std::swap(a, b);
-  const double t = -d;
-  const double half = 0.5 * (a + b);
-  if (t <= -half) return 0;
-  if (t >= half) return 1;
-  if (b < 1e-12) return 0.5 + t / a;
-  const double flat = 0.5 * (a - b);
-  if (t < -flat) {
-    const double s = t + half;
-    return s * s / (2 * a * b);
-  }
-  if (t > flat) {
-    const double s = half - t;
-    return 1 - s * s / (2 * a * b);
-  }
-  return 0.5 + t / a;
-}
 
 struct TTaper {
   double X0 = 0, Y0 = 0, R0 = 0;  // start disc
@@ -59,12 +33,11 @@ class TTaperShape {
   // Signed distance of (px, py) from the boundary (negative inside), and the
   // boundary's outward normal at the nearest point.
   double Distance(double px, double py, double* nx, double* ny) const;
-  // Coverage of pixel (x, y), 0 to 1.
-  // The same sums as Distance and HalfPlaneCoverage, except that a pixel
-  // clearly off a round end's edge is answered before the normal is divided
-  // out: its coverage is 0 or 1 whatever the normal.
-  double Coverage(int x, int y) const {
-    const double px = x + 0.5, py = y + 0.5;
+  // Coverage of pixel (x, y), 0 to 1: the same sums as Distance, and the
+  // edge's coverage from the table (EdgeCoverage).
+  double Coverage(int x, int y) const { return CoverageAt(x + 0.5, y + 0.5); }
+  // The same at the pixel centre (px, py).
+  double CoverageAt(double px, double py) const {
     const double qx = px - t_.X0, qy = py - t_.Y0;
     if (one_disc_) return DiscCoverage(qx, qy, t_.R0);
     const double along = qx * ux_ + qy * uy_;
@@ -72,10 +45,8 @@ class TTaperShape {
     const double side = std::fabs(across);
     const double k = cos_ * along - sin_ * side;
     if (k < 0) return DiscCoverage(qx, qy, t_.R0);
-    if (k > cos_ * length_) return DiscCoverage(px - t_.X1, py - t_.Y1, t_.R1);
-    const double sign = across < 0 ? -1 : 1;
-    return HalfPlaneCoverage(side * cos_ + along * sin_ - t_.R0, SideNormalX(sign),
-                             SideNormalY(sign));
+    if (k > cos_length_) return DiscCoverage(px - t_.X1, py - t_.Y1, t_.R1);
+    return EdgeCoverage(side * cos_ + along * sin_ - t_.R0, side_slant_[across < 0 ? 0 : 1]);
   }
   // Where the line at height y meets the shape grown by `grow` (shrunk when
   // negative): [*left, *right]; false when it misses it.
@@ -94,8 +65,35 @@ class TTaperShape {
 
   // Across the axis from -1 (one side) to 1 (the other) at (px, py), relative
   // to the radius there; and the distance along the axis from the start.
-  double Across(double px, double py) const;
+  // Inline: the brush asks it per pixel of a dry stroke.
+  double Across(double px, double py) const {
+    const double qx = px - t_.X0, qy = py - t_.Y0;
+    const double across = qy * ux_ - qx * uy_;
+    const double share = std::clamp((qx * ux_ + qy * uy_) * inverse_length_, 0.0, 1.0);
+    const double r = t_.R0 + (t_.R1 - t_.R0) * share;
+    return r > 0 ? std::clamp(across / r, -1.0, 1.0) : 0.0;
+  }
   double Along(double px, double py) const { return (px - t_.X0) * ux_ + (py - t_.Y0) * uy_; }
+  // Across for the pixel centres of row y from column x0 on, one per call of
+  // Next(): the same sums, stepped along the row.
+  class TAcrossRow {
+   public:
+    TAcrossRow(const TTaperShape& s, int x0, int y)
+        : s_(s), qx_(x0 + 0.5 - s.t_.X0), qy_(y + 0.5 - s.t_.Y0) {}
+    double Next() {
+      const double across = qy_ * s_.ux_ - qx_ * s_.uy_;
+      const double share =
+          std::min(std::max(0.0, (qx_ * s_.ux_ + qy_ * s_.uy_) * s_.inverse_length_), 1.0);
+      const double r = s_.t_.R0 + (s_.t_.R1 - s_.t_.R0) * share;
+      qx_ += 1;
+      return r > 0 ? std::min(std::max(-1.0, across / r), 1.0) : 0.0;
+    }
+    void Skip() { qx_ += 1; }
+
+   private:
+    const TTaperShape& s_;
+    double qx_, qy_;
+  };
 
   const TTaper& Taper() const { return t_; }
   // True where the start disc alone is the nearest part of the boundary (or
@@ -106,6 +104,51 @@ class TTaperShape {
     const double qx = px - t_.X0, qy = py - t_.Y0;
     return cos_ * (qx * ux_ + qy * uy_) < sin_ * std::fabs(qy * ux_ - qx * uy_);
   }
+  // The same for the pixel centres on the line at height y at once: an
+  // interval [Lo, Hi] of x (possibly empty or unbounded), which holds the
+  // points by the start disc when Inside, and all the others when not.
+  struct TStartDiscRow {
+    bool Inside = true;
+    double Lo = HUGE_VAL, Hi = -HUGE_VAL;
+  };
+  TStartDiscRow StartDiscRow(double y) const {
+    TStartDiscRow row;
+    if (one_disc_) {
+      if (start_holds_all_) row.Lo = -HUGE_VAL, row.Hi = HUGE_VAL;
+      return row;
+    }
+    // Each term is >= 0 on a half-line of x from or to its root; a level
+    // one holds all or none.
+    const double dy = y - t_.Y0;
+    double from[2], to[2];
+    for (int i = 0; i < 2; ++i) {
+      const THalfLine& f = fronts_[i];
+      const double root = t_.X0 - dy * f.RiseOverSlope;
+      from[i] = f.Direction > 0 ? root : -HUGE_VAL;
+      to[i] = f.Direction < 0 ? root : HUGE_VAL;
+      if (f.Direction == 0 && dy * f.Rise < 0) from[i] = HUGE_VAL, to[i] = -HUGE_VAL;
+    }
+    if (sin_ >= 0) {
+      // k is the smaller term: k >= 0 where both are, an interval; the start
+      // disc has the rest.
+      row.Inside = false;
+      row.Lo = std::max(from[0], from[1]), row.Hi = std::min(to[0], to[1]);
+      return row;
+    }
+    // k is the larger term: k < 0 where neither is >= 0, between the two
+    // half-lines' complements.
+    row.Lo = -HUGE_VAL, row.Hi = HUGE_VAL;
+    for (int i = 0; i < 2; ++i) {
+      if (from[i] > to[i]) continue;  // none: its complement is everything
+      if (fronts_[i].Direction > 0)
+        row.Hi = std::min(row.Hi, from[i]);
+      else if (fronts_[i].Direction < 0)
+        row.Lo = std::max(row.Lo, to[i]);
+      else
+        row.Lo = HUGE_VAL, row.Hi = -HUGE_VAL;  // all: none are the disc's
+    }
+    return row;
+  }
 
  private:
   // A disc's chord and the two tangent sides cut at a height, with every
@@ -113,11 +156,11 @@ class TTaperShape {
   // both give the same bits.
   struct TRowCut {
     struct TChord {
-      double X = 0, Y = 0, R = -1, RR = 0;  // R < 0: no chord
+      double X = 0, Y = 0, R = -1, RR = -1;  // R < 0 (RR < 0): no chord
     };
     struct TSide {
-      double PX = 0, PY = 0, DX = 0, DY = 0;  // start point, and end minus start
-      double Low = 1, High = 0;               // its heights (empty when Low > High)
+      double PX = 0, PY = 0, Slope = 0;  // start point, and x per unit of y
+      double Low = 1, High = 0;          // its heights (empty when Low > High)
     };
     TChord Chords[2];
     TSide Sides[2];
@@ -125,8 +168,9 @@ class TTaperShape {
 
     static void Cut(const TChord& c, double y, double& lo, double& hi) {
       const double dy = y - c.Y;
-      if (c.R < 0 || std::fabs(dy) > c.R) return;
-      const double h = std::sqrt(c.RR - dy * dy);
+      const double hh = c.RR - dy * dy;
+      if (!(hh >= 0)) return;
+      const double h = std::sqrt(hh);
       lo = std::min(lo, c.X - h), hi = std::max(hi, c.X + h);
     }
     bool Interval(double y, double* left, double* right) const {
@@ -136,7 +180,7 @@ class TTaperShape {
       for (int i = 0; i < SideCount; ++i) {
         const TSide& s = Sides[i];
         if (y < s.Low || y > s.High) continue;
-        const double x = s.PX + (y - s.PY) * s.DX / s.DY;
+        const double x = s.PX + (y - s.PY) * s.Slope;
         lo = std::min(lo, x), hi = std::max(hi, x);
       }
       if (lo > hi) return false;
@@ -146,17 +190,12 @@ class TTaperShape {
   };
   TRowCut Prepare(double grow) const;
   // Coverage of the pixel whose centre is (ox, oy) from the centre of a disc
-  // of radius r. Half a diagonal is the farthest a pixel's square reaches
-  // past its centre along any normal; with a margin of rounding to spare,
-  // a centre farther than kClear off the edge is wholly out or in.
+  // of radius r: the edge through the nearest point of its circle. (At the
+  // centre itself any normal gives the same answer, 1 for r > 0.75.)
   static double DiscCoverage(double ox, double oy, double r) {
-    constexpr double kClear = 0.75;
-    const double lenSq = ox * ox + oy * oy;
-    if (lenSq > (r + kClear) * (r + kClear)) return 0;
-    if (r > kClear && lenSq < (r - kClear) * (r - kClear)) return 1;
-    const double len = std::sqrt(lenSq);
-    if (!(len > 0)) return HalfPlaneCoverage(len - r, 1, 0);
-    return HalfPlaneCoverage(len - r, ox / len, oy / len);
+    const double ax = std::fabs(ox), ay = std::fabs(oy);
+    const double len = std::sqrt(ox * ox + oy * oy);
+    return EdgeCoverage(len - r, std::min(ax, ay) / std::max(len, 1e-300));
   }
   // The boundary's outward normal on the side left (1) or right (0) of the
   // axis.
@@ -166,8 +205,19 @@ class TTaperShape {
   TTaper t_;
   TRowCut grown_, shrunk_;
   double length_ = 0;
-  double ux_ = 1, uy_ = 0;        // unit axis from start to end
-  double sin_ = 0, cos_ = 1;      // slope of the sides: (R0 - R1) / length and its complement
+  double inverse_length_ = 0;  // 0 for one disc
+  double cos_length_ = 0;      // cos_ * length_
+  double ux_ = 1, uy_ = 0;     // unit axis from start to end
+  double sin_ = 0, cos_ = 1;   // slope of the sides: (R0 - R1) / length and its complement
+  double side_slant_[2] = {};  // the smaller component of each side's normal, right and left
+  // ByStartDisc's test is k < 0 for k = cos (along) - sin |across|, the
+  // smaller (sin >= 0) or larger (sin < 0) of two terms affine in x along a
+  // row: slope * (x - X0) + (y - Y0) * rise. Each is >= 0 on a half-line.
+  struct THalfLine {
+    double Slope = 0, Rise = 0, RiseOverSlope = 0;
+    int Direction = 0;  // >= 0 from its root on (1), up to it (-1), or level (0)
+  };
+  THalfLine fronts_[2];
   bool one_disc_ = false;         // one disc holds the other
   bool start_holds_all_ = false;  // ... and it is the start disc
 };
@@ -180,19 +230,22 @@ inline int ClampToInt(double v, int lo, int hi) {
   return v <= lo ? lo : v >= hi ? hi : int(v);
 }
 // ClampToInt(ceil(v), lo, hi) and ClampToInt(floor(v) + 1, lo, hi) without
-// the library's rounding calls (a call each on the baseline instruction set):
-// the clamps come first, so the truncation only sees values within the ints.
+// the library's rounding calls (a call each on the baseline instruction set)
+// and without branches: the clamps come first, each one min or max
+// instruction (NaN gives lo), so the truncation only sees values within the
+// ints.
 inline int CeilToInt(double v, int lo, int hi) {
-  if (!(v > lo)) return lo;
-  if (v > hi - 1) return hi;
+  v = v > lo ? v : lo;
+  v = v < hi ? v : hi;
   const int i = int(v);  // toward zero: the ceiling unless v > 0 has a fraction
-  return i < v ? i + 1 : i;
+  return i + (i < v);
 }
 inline int FloorToIntPlusOne(double v, int lo, int hi) {
-  if (v < lo) return lo;
-  if (v >= hi - 1) return hi;
+  const double low = lo - 1.0, high = hi - 1.0;
+  v = v > low ? v : low;
+  v = v < high ? v : high;
   const int i = int(v);  // toward zero: the floor unless v < 0 has a fraction
-  return i > v ? i : i + 1;
+  return i - (i > v) + 1;
 }
 
 struct TDisc {
@@ -202,19 +255,60 @@ struct TDisc {
 // Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
 // starts on the disc the previous piece ended with, which has laid them
 // already, so each piece costs what it adds.
+// The pixels x0 .. x1 - 1 of a row without the two ranges [a0, a1) and
+// [b0, b1) (either may be empty), as up to three ranges in order.
+struct TRowRanges {
+  int From[3], To[3];
+  int Count = 0;
+  TRowRanges(int x0, int x1, int a0, int a1, int b0, int b1) {
+    if (a0 >= a1) a0 = a1 = x1;
+    if (b0 >= b1) b0 = b1 = x1;
+    if (b0 < a0) std::swap(a0, b0), std::swap(a1, b1);
+    Add(x0, std::min(x1, a0));
+    Add(std::max(x0, a1), std::min(x1, b0));
+    Add(std::max(x0, std::max(a1, b1)), x1);
+  }
+  void Add(int from, int to) {
+    if (from < to) From[Count] = from, To[Count] = to, ++Count;
+  }
+};
+
+// Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
+// starts on the disc the previous piece ended with, which has laid them
+// already, and so are the pixels whose coverage that disc alone gives, so
+// each piece costs what it adds.
 template <class Sink>
 void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
                  const TDisc* laid = nullptr) {
   const int top = ClampToInt(shape.Top(), clip.Top, clip.Bottom);
   const int bottom = ClampToInt(shape.Bottom(), top, clip.Bottom);
   const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
+  const double skipSquare = skipRadius > 0 ? skipRadius * skipRadius : -1;
   for (int y = top; y < bottom; ++y) {
+    // Pixel x has its centre at x + 0.5: the centres from lo to hi are the
+    // pixels from ceil(lo - 0.5) to floor(hi - 0.5).
     const double cy = y + 0.5;
-    double outL, outR;
-    if (!shape.GrownRow(cy, &outL, &outR)) continue;
-    // Pixel x has its centre at x + 0.5.
-    const int x0 = CeilToInt(outL - 0.5, clip.Left, clip.Right);
-    const int x1 = FloorToIntPlusOne(outR - 0.5, x0, clip.Right);
+    double lo, hi;
+    if (!shape.GrownRow(cy, &lo, &hi)) continue;
+    double coneLo = HUGE_VAL, coneHi = -HUGE_VAL;  // centres the start disc alone covers
+    double skipLo = HUGE_VAL, skipHi = -HUGE_VAL;  // centres it laid wholly
+    if (laid) {
+      const TTaperShape::TStartDiscRow cone = shape.StartDiscRow(cy);
+      if (cone.Inside) {
+        coneLo = cone.Lo, coneHi = cone.Hi;
+      } else {
+        lo = std::max(lo, cone.Lo), hi = std::min(hi, cone.Hi);
+        if (!(lo <= hi)) continue;
+      }
+      const double dy = cy - laid->Y;
+      const double hh = skipSquare - dy * dy;
+      if (hh > 0) {
+        const double h = std::sqrt(hh);
+        skipLo = laid->X - h, skipHi = laid->X + h;
+      }
+    }
+    const int x0 = CeilToInt(lo - 0.5, clip.Left, clip.Right);
+    const int x1 = FloorToIntPlusOne(hi - 0.5, x0, clip.Right);
     if (x0 >= x1) continue;
     int in0 = x1, in1 = x1;  // the wholly covered run, empty unless found
     double inL, inR;
@@ -222,25 +316,34 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
       in0 = CeilToInt(inL - 0.5, x0, x1);
       in1 = FloorToIntPlusOne(inR - 0.5, in0, x1);
     }
-    int skip0 = x1, skip1 = x1;  // pixels laid already, empty unless skipping
-    if (skipRadius > 0 && std::fabs(cy - laid->Y) < skipRadius) {
-      const double dy = cy - laid->Y;
-      const double h = std::sqrt(skipRadius * skipRadius - dy * dy);
-      skip0 = CeilToInt(laid->X - h - 0.5, x0, x1);
-      skip1 = FloorToIntPlusOne(laid->X + h - 0.5, skip0, x1);
-    }
     auto edges = [&](int from, int to) {
-      for (int x = from; x < to; ++x) {
-        if (x >= skip0 && x < skip1) x = skip1;
-        if (x >= to) break;
-        if (laid && shape.ByStartDisc(x + 0.5, cy)) continue;  // as the laid disc gave it
-        const double c = shape.Coverage(x, y);
+      double px = from + 0.5;
+      for (int x = from; x < to; ++x, px += 1) {
+        const double c = shape.CoverageAt(px, cy);
         if (c > 0) sink.Edge(y, x, c);
       }
     };
-    edges(x0, in0);
-    if (in0 < std::min(in1, skip0)) sink.Run(y, in0, std::min(in1, skip0));
-    if (std::max(in0, skip1) < in1) sink.Run(y, std::max(in0, skip1), in1);
-    edges(in1, x1);
+    // Edge pixels, the wholly covered run and edge pixels again.
+    auto range = [&](int from, int to) {
+      edges(from, std::min(to, in0));
+      if (std::max(from, in0) < std::min(to, in1))
+        sink.Run(y, std::max(from, in0), std::min(to, in1));
+      edges(std::max(from, in1), to);
+    };
+    if (skipLo > skipHi && coneLo > coneHi) {
+      range(x0, x1);
+      continue;
+    }
+    int skip0 = x1, skip1 = x1, cone0 = x1, cone1 = x1;
+    if (skipLo <= skipHi) {
+      skip0 = CeilToInt(skipLo - 0.5, x0, x1);
+      skip1 = FloorToIntPlusOne(skipHi - 0.5, skip0, x1);
+    }
+    if (coneLo <= coneHi) {
+      cone0 = CeilToInt(coneLo - 0.5, x0, x1);
+      cone1 = FloorToIntPlusOne(coneHi - 0.5, cone0, x1);
+    }
+    const TRowRanges ranges(x0, x1, skip0, skip1, cone0, cone1);
+    for (int i = 0; i < ranges.Count; ++i) range(ranges.From[i], ranges.To[i]);
   }
 }

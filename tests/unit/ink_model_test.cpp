@@ -36,6 +36,32 @@ TEST(InkModelTest, InkOverPaper) {
   EXPECT_EQ(InkAlpha(0, 100), 0u);
 }
 
+// Every channel rounded as paper + (ink - paper) * alpha / 255 over a grid of
+// channel values and every alpha, each channel on its own.
+TEST(InkModelTest, InkOverPaperRoundsEachChannel) {
+  int wrong = 0;
+  for (int p = 0; p <= 255; p += 3) {
+    for (int i = 0; i <= 255; i += 5) {
+      for (unsigned alpha = 0; alpha <= 255; ++alpha) {
+        const int expected = (p * 255 + (i - p) * int(alpha) + 127) / 255;
+        // Red, green and blue each carry the pair once, the others 0 and 255.
+        for (int shift = 0; shift < 24; shift += 8) {
+          const std::uint32_t paper = 0xFF000000u | (std::uint32_t(p) << shift);
+          const std::uint32_t ink =
+              0xFF000000u | (std::uint32_t(i) << shift) | (0xFFFFFFu & ~(0xFFu << shift));
+          const std::uint32_t got = LayInk(paper, ink, alpha);
+          const int others = (0 * 255 + 255 * int(alpha) + 127) / 255;
+          std::uint32_t want = 0xFF000000u | (std::uint32_t(expected) << shift);
+          for (int o = 0; o < 24; o += 8)
+            if (o != shift) want |= std::uint32_t(others) << o;
+          wrong += got != want;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(InkModelTest, LoadLastsLongerSlowThanFast) {
   TInkLoad slow, fast;
   slow.Fill(), fast.Fill();

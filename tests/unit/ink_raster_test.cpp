@@ -76,6 +76,54 @@ TEST(InkRasterTest, HalfPlaneCoverageOfAPixel) {
   }
 }
 
+// The table the rasteriser reads edge coverage from, against the closed form
+// over a grid of distances (beyond the table's reach on both sides too) and
+// normals from level to diagonal.
+TEST(InkRasterTest, CoverageTableFollowsTheClosedForm) {
+  double worst = 0;
+  for (int k = 0; k <= 180; ++k) {
+    const double angle = k * (std::acos(-1.0) / 2) / 180;  // 0 .. 90 degrees
+    const double nx = std::cos(angle), ny = std::sin(angle);
+    for (int i = -500; i <= 500; ++i) {
+      const double d = i / 500.0;
+      const double got = EdgeCoverage(d, std::min(nx, ny));
+      worst = std::max(worst, std::fabs(got - HalfPlaneCoverage(d, nx, ny)));
+      if (std::fabs(d) >= 0.75) {
+        EXPECT_EQ(got, d > 0 ? 0.0 : 1.0) << d;
+      }
+    }
+  }
+  EXPECT_LE(worst, 0.0025);
+}
+
+// The start disc's pixels of a row found at once agree with the test per
+// pixel, for shrinking, growing and even tapers in every direction, and for
+// one disc holding the other either way.
+TEST(InkRasterTest, StartDiscRowsAgreeWithThePixelTest) {
+  for (const TTaper t : {
+           TTaper{50.3, 50.6, 12.2, 58.1, 53.4, 7.3},   // shrinking, to the right
+           TTaper{50.3, 50.6, 6.2, 46.9, 61.4, 11.3},   // growing, down and left
+           TTaper{50.3, 50.6, 9.0, 50.3, 40.2, 9.0},    // even, straight up
+           TTaper{50.3, 50.6, 9.0, 61.7, 50.6, 9.0},    // even, level
+           TTaper{50.3, 50.6, 14.1, 52.2, 51.3, 3.3},   // the start holds the end
+           TTaper{50.3, 50.6, 3.3, 52.2, 51.3, 14.1},   // the end holds the start
+           TTaper{50.3, 50.6, 10.4, 40.1, 40.7, 10.1},  // almost even, up and left
+       }) {
+    SCOPED_TRACE(testing::Message() << t.X0 << "," << t.Y0 << " r" << t.R0 << " -> " << t.X1 << ","
+                                    << t.Y1 << " r" << t.R1);
+    const TTaperShape shape(t);
+    for (int y = 20; y < 80; ++y) {
+      const TTaperShape::TStartDiscRow row = shape.StartDiscRow(y + 0.5);
+      for (int x = 20; x < 80; ++x) {
+        const double px = x + 0.5;
+        const bool within = px >= row.Lo && px <= row.Hi;
+        const bool byDisc = shape.ByStartDisc(px, y + 0.5);
+        EXPECT_EQ(row.Inside ? within : !within, byDisc) << x << "," << y;
+      }
+    }
+  }
+}
+
 // Per pixel within 1/32 of the model, every pixel of the model found, and
 // the runs only over wholly covered pixels.
 TEST(InkRasterTest, CoverageMatchesTheModel) {
