@@ -180,6 +180,12 @@ void THanshi::SetPicture(TBitmap bitmap) {
 
 void THanshi::RepaintChanged() {
   if (!canvas_) return;
+  if (!canvas_->DirtyInPieces()) {
+    // One rectangle, as after every stroke's event: no region to build.
+    const TRect r = canvas_->TakeDirty();
+    if (!r.IsEmpty()) repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    return;
+  }
   QRegion changed;
   for (const TRect& r : canvas_->TakeDirtyRects())
     changed += QRect(r.Left, r.Top, r.Width(), r.Height());

@@ -13,8 +13,14 @@ using i64 = std::int64_t;
 
 void TCanvas::MarkDirty(const TRect& r) {
   dirty_ = UnionRect(dirty_, r);
-  since_snapshot_.Add(r);
-  since_fill_.Add(r);
+  untracked_ = UnionRect(untracked_, r);
+}
+
+void TCanvas::Track() {
+  if (untracked_.IsEmpty()) return;
+  since_snapshot_.Add(untracked_);
+  since_fill_.Add(untracked_);
+  untracked_ = {};
 }
 
 void TCanvas::MarkDirtyRects(const std::vector<TRect>& rects) {
@@ -38,6 +44,7 @@ TRect TCanvas::Dirty() const {
 }
 
 TRect TCanvas::TakeDirty() {
+  Track();
   const TRect r = Dirty();
   dirty_ = {};
   dirty_rects_.clear();
@@ -45,6 +52,7 @@ TRect TCanvas::TakeDirty() {
 }
 
 std::vector<TRect> TCanvas::TakeDirtyRects() {
+  Track();
   std::vector<TRect> rects = std::move(dirty_rects_);
   dirty_rects_.clear();
   if (!dirty_.IsEmpty()) rects.push_back(dirty_);
@@ -53,12 +61,14 @@ std::vector<TRect> TCanvas::TakeDirtyRects() {
 }
 
 TBitmap TCanvas::Snapshot() {
+  Track();
   since_snapshot_.Start(bitmap_->Width(), bitmap_->Height());
   snapshot_ = bitmap_->StoreId();
   return *bitmap_;
 }
 
 void TCanvas::DrawSnapshot(const TBitmap& snapshot) {
+  Track();
   const int width = bitmap_->Width(), height = bitmap_->Height();
   if (snapshot.Width() != width || snapshot.Height() != height || !snapshot_.Is(snapshot) ||
       !Knows(since_snapshot_)) {
@@ -77,6 +87,7 @@ void TCanvas::DrawSnapshot(const TBitmap& snapshot) {
 }
 
 void TCanvas::FillAll(std::uint32_t pixel) {
+  Track();
   const int width = bitmap_->Width(), height = bitmap_->Height();
   if (Knows(since_fill_) && fill_pixel_ == pixel) {
     // Outside the tiles changed since the last fill the pixels are this
@@ -90,6 +101,7 @@ void TCanvas::FillAll(std::uint32_t pixel) {
     for (int y = 0; y < height; ++y) FillSpan(bitmap_->MutableRow(y), width, pixel);
     MarkDirty({0, 0, width, height});
   }
+  Track();  // the snapshot's tiles take the fill; the fill's own start afresh
   since_fill_.Start(width, height);
   fill_pixel_ = pixel;
 }
@@ -283,10 +295,12 @@ void TCanvas::Resize(int width, int height) {
   if (width == oldWidth && height == oldHeight) return;
   // Gained area is white unless ink kept beyond the edges comes back there:
   // a white sheet stays known as one, apart from the tiles inked on it.
+  Track();
   TChangedTiles fill = since_fill_;
   const bool fillKnown = Knows(since_fill_) && fill_pixel_ == ToPixel(clWhite);
   const bool gainsWhite = beyond_.Empty();
   ResizeBitmap(width, height);
+  untracked_ = {};           // its mark of the whole bitmap: both are set below
   since_snapshot_.Forget();  // a snapshot of another size is drawn back whole
   since_fill_.Forget();
   if (!fillKnown) return;

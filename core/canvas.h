@@ -69,10 +69,12 @@ class TCanvas {
   // The caller made every pixel `pixel` (a new white sheet): the next fill
   // in that colour touches only what changes from now on.
   void KnowFilled(std::uint32_t pixel) {
+    Track();
     since_fill_.Start(bitmap_->Width(), bitmap_->Height());
     fill_pixel_ = pixel;
   }
   void ForgetChanges() {
+    untracked_ = {};
     since_snapshot_.Forget();
     since_fill_.Forget();
   }
@@ -126,6 +128,8 @@ class TCanvas {
   // The same as rectangles that do not overlap where a whole-sheet change
   // touched only some tiles; one rectangle otherwise.
   std::vector<TRect> TakeDirtyRects();
+  // Whether TakeDirtyRects would give more than one rectangle.
+  bool DirtyInPieces() const { return !dirty_rects_.empty(); }
   TRect Dirty() const;
   // Adds r to the dirty rectangle: for pixels written into the bitmap
   // directly rather than through the canvas.
@@ -133,6 +137,9 @@ class TCanvas {
 
  private:
   void MarkDirty(const TRect& r);
+  // Adds what was marked since the last call to the changed tiles: once per
+  // event rather than once per mark.
+  void Track();
   // Resize's pixels: the new bitmap and what is kept beyond it.
   void ResizeBitmap(int width, int height);
   // Marks tile rectangles dirty one by one, not as their union.
@@ -155,6 +162,7 @@ class TCanvas {
   TPoint pen_pos_;
   TRect dirty_;
   std::vector<TRect> dirty_rects_;  // tile rectangles, besides dirty_
+  TRect untracked_;                 // marked, not yet in the changed tiles
   // Tiles changed since Snapshot() shared the store named snapshot_.
   TChangedTiles since_snapshot_;
   TBitmap::TStoreId snapshot_;

@@ -3,12 +3,18 @@
 #include <algorithm>
 
 void TChangedTiles::Start(int width, int height) {
-  width_ = std::max(width, 0), height_ = std::max(height, 0);
-  columns_ = (width_ + kTile - 1) >> kTileShift;
-  rows_ = (height_ + kTile - 1) >> kTileShift;
-  // Cleared in place: a start per stroke costs a pass over a few KiB at most.
-  marked_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
-  count_ = 0;
+  width = std::max(width, 0), height = std::max(height, 0);
+  if (width == width_ && height == height_ && marked_.size() == std::size_t(columns_) * rows_) {
+    // A start per stroke: only the tiles marked since the last one are
+    // cleared, so it costs what the stroke touched, not the paper's size.
+    for (const int cell : marked_cells_) marked_[std::size_t(cell)] = 0;
+  } else {
+    width_ = width, height_ = height;
+    columns_ = (width_ + kTile - 1) >> kTileShift;
+    rows_ = (height_ + kTile - 1) >> kTileShift;
+    marked_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
+  }
+  marked_cells_.clear();
   known_ = true;
 }
 
@@ -20,7 +26,7 @@ void TChangedTiles::Resize(int width, int height) {
     for (int c = 0; c < std::min(columns_, old.columns_); ++c)
       if (old.marked_[std::size_t(row) * old.columns_ + c]) {
         marked_[std::size_t(row) * columns_ + c] = 1;
-        ++count_;
+        marked_cells_.push_back(row * columns_ + c);
       }
 }
 
@@ -34,8 +40,9 @@ void TChangedTiles::Add(const TRect& r) {
   for (int row = r0; row <= r1; ++row) {
     std::uint8_t* cell = marked_.data() + std::size_t(row) * columns_;
     for (int c = c0; c <= c1; ++c) {
-      count_ += cell[c] == 0;
+      if (cell[c]) continue;
       cell[c] = 1;
+      marked_cells_.push_back(row * columns_ + c);
     }
   }
 }
@@ -43,7 +50,7 @@ void TChangedTiles::Add(const TRect& r) {
 double TChangedTiles::Share() const {
   if (!known_) return 1;
   const std::int64_t all = std::int64_t(columns_) * rows_;
-  return all > 0 ? double(count_) / double(all) : 0;
+  return all > 0 ? double(marked_cells_.size()) / double(all) : 0;
 }
 
 std::vector<TRect> TChangedTiles::Rects() const {

@@ -32,7 +32,7 @@ class TChangedTiles {
   void Resize(int width, int height);
   // Marks every tile that r touches (clipped to the bitmap).
   void Add(const TRect& r);
-  bool Empty() const { return count_ == 0; }
+  bool Empty() const { return marked_cells_.empty(); }
   // Share of the tiles marked, 0 to 1 (1 when unknown).
   double Share() const;
 
@@ -45,6 +45,6 @@ class TChangedTiles {
   bool known_ = false;
   int width_ = 0, height_ = 0;
   int columns_ = 0, rows_ = 0;
-  std::int64_t count_ = 0;
   std::vector<std::uint8_t> marked_;  // one per tile, row by row
+  std::vector<int> marked_cells_;     // the tiles marked, in the order marked
 };
