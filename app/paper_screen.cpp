@@ -177,11 +177,15 @@ bool TPaperScreen::Shows(const QWidget* paper) const {
 void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
                        const TOverlay& overlay) {
   const QRect whole(0, 0, paper.Width(), paper.Height());
+  // A large region goes through shared memory whole, its small areas too:
+  // through the socket the server would copy them twice while it copies
+  // the large ones.
+  std::int64_t total = 0;
+  for (const QRect& area : region) total += std::int64_t(area.width()) * area.height();
+  const bool large = total >= kSharedMemoryPixels;
   for (const QRect& area : region) {
     if (area.isEmpty()) continue;
-    if (std::int64_t(area.width()) * area.height() >= kSharedMemoryPixels &&
-        PutThroughSharedMemory(paper, area, blank, overlay))
-      continue;
+    if (large && PutThroughSharedMemory(paper, area, blank, overlay)) continue;
     if (!overlay && whole.contains(area))
       // Straight from the paper's pixels.
       PutThroughSocket(paper.Pixels(), paper.Width(), paper.Height(), area.topLeft(), area);

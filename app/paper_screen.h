@@ -41,7 +41,7 @@ class TPaperScreen {
   // the largest the paper becomes), so that no put waits for it.
   void Prepare(int width, int height);
 
-  // Areas of at least this many pixels go through shared memory.
+  // Regions of at least this many pixels go through shared memory.
   static constexpr long kSharedMemoryPixels = 256 * 256;
   // The least rows sent at once of such an area.
   static constexpr int kBandRows = 64;
