@@ -47,12 +47,6 @@ void TChangedTiles::Add(const TRect& r) {
   }
 }
 
-double TChangedTiles::Share() const {
-  if (!known_) return 1;
-  const std::int64_t all = std::int64_t(columns_) * rows_;
-  return all > 0 ? double(marked_cells_.size()) / double(all) : 0;
-}
-
 std::vector<TRect> TChangedTiles::Rects() const {
   if (!known_) return {{0, 0, width_, height_}};
   std::vector<TRect> rects;

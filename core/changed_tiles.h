@@ -33,8 +33,6 @@ class TChangedTiles {
   // Marks every tile that r touches (clipped to the bitmap).
   void Add(const TRect& r);
   bool Empty() const { return marked_cells_.empty(); }
-  // Share of the tiles marked, 0 to 1 (1 when unknown).
-  double Share() const;
 
   // The marked tiles as few rectangles, clipped to the bitmap: runs of
   // marked tiles along each tile row, runs alike on neighbouring rows joined.

@@ -94,6 +94,33 @@ fail() {
 
 pass() { echo "ok: $*"; }
 
+# A folder made read-only for the rest of a test (a program installed where
+# its user may not write): root passes every permission check, so it gets
+# the immutable flag. It is writable again when the test ends; where it
+# cannot be made read-only the test is skipped with SKIP_STATUS.
+lock_folder() {
+  if [ "$(id -u)" = 0 ]; then chattr +i "$LOCKED_DIR"; else chmod 555 "$LOCKED_DIR"; fi
+}
+unlock_folder() {
+  if [ "$(id -u)" = 0 ]; then chattr -i "$LOCKED_DIR" 2>/dev/null || true; else chmod 755 "$LOCKED_DIR"; fi
+}
+unlock_and_cleanup() {
+  local status=$?
+  unlock_folder
+  (exit "$status")
+  e2e_cleanup
+}
+lock_folder_or_skip() { # DIR SKIP_STATUS
+  LOCKED_DIR=$1
+  trap unlock_and_cleanup EXIT
+  lock_folder
+  if touch "$LOCKED_DIR/probe" 2>/dev/null; then
+    rm -f "$LOCKED_DIR/probe"
+    echo "SKIP: cannot make a folder read-only here"
+    exit "$2"
+  fi
+}
+
 e2e_cleanup() {
   local status=$?
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then

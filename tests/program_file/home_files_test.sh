@@ -15,26 +15,7 @@ unset XDG_CONFIG_HOME
 mkdir -p "$BIN_DIR" "$HOME"
 cp "$TALVEN_BIN" "$BIN_DIR/TALVEN"
 
-# Root passes every permission check: the folder gets the immutable flag.
-lock_folder() {
-  if [ "$(id -u)" = 0 ]; then chattr +i "$BIN_DIR"; else chmod 555 "$BIN_DIR"; fi
-}
-unlock_folder() {
-  if [ "$(id -u)" = 0 ]; then chattr -i "$BIN_DIR" 2>/dev/null || true; else chmod 755 "$BIN_DIR"; fi
-}
-cleanup() {
-  local status=$?
-  unlock_folder
-  (exit "$status")
-  e2e_cleanup
-}
-trap cleanup EXIT
-lock_folder
-if touch "$BIN_DIR/probe" 2>/dev/null; then
-  rm -f "$BIN_DIR/probe"
-  echo "SKIP: cannot make a folder read-only here"
-  exit 77
-fi
+lock_folder_or_skip "$BIN_DIR" 77
 start_xvfb
 
 (cd "$WORK" && exec env QT_QPA_PLATFORM=xcb "$BIN_DIR/TALVEN" >"$WORK/app.log" 2>&1) &

@@ -14,27 +14,7 @@ CONFIG_INI=$XDG_CONFIG_HOME/TALVEN/TALVEN.ini
 mkdir -p "$BIN_DIR"
 cp "$TALVEN_BIN" "$BIN_DIR/TALVEN"
 
-# Root passes every permission check: the folder gets the immutable flag.
-lock_folder() {
-  if [ "$(id -u)" = 0 ]; then chattr +i "$BIN_DIR"; else chmod 555 "$BIN_DIR"; fi
-}
-unlock_folder() {
-  if [ "$(id -u)" = 0 ]; then chattr -i "$BIN_DIR" 2>/dev/null || true; else chmod 755 "$BIN_DIR"; fi
-}
-# The folder must be writable again before the work dir can go.
-cleanup() {
-  local status=$?
-  unlock_folder
-  (exit "$status")
-  e2e_cleanup
-}
-trap cleanup EXIT
-lock_folder
-if touch "$BIN_DIR/probe" 2>/dev/null; then
-  rm -f "$BIN_DIR/probe"
-  echo "SKIP: cannot make a folder read-only here"
-  exit 0
-fi
+lock_folder_or_skip "$BIN_DIR" 0
 start_xvfb
 
 # Starts the installed program; sets APP_PID and APP_WIN.

@@ -17,6 +17,7 @@
 #include "core/bmp_format.h"
 #include "core/file_io.h"
 #include "core/ini_file.h"
+#include "tests/support/save_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -68,15 +69,6 @@ std::vector<Saver> Savers() {
        },
        [](const std::string& p) { return p + " に書き込めません"; }},
   };
-}
-
-std::string SaveError(const Saver& saver, const std::string& path) {
-  try {
-    saver.save(path);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return {};
 }
 
 // The file under its mounted name gets the new content, and so does the file

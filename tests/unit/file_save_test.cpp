@@ -23,6 +23,7 @@
 #include "core/bmp_format.h"
 #include "core/file_io.h"
 #include "core/ini_file.h"
+#include "tests/support/save_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -69,16 +70,6 @@ std::vector<Saver> Savers() {
        "[WINDOW]\nTOP=77\n", [](const std::string& p) { return p + " に書き込めません"; },
        [](const std::string& p) { return p + " に書き込めません"; }},
   };
-}
-
-// The message a save throws, or "" when it succeeds.
-std::string SaveError(const Saver& saver, const std::string& path) {
-  try {
-    saver.save(path);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "";
 }
 
 // Runs `body` in a child process, as user nobody when `unprivileged` (root
