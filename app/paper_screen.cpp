@@ -236,7 +236,22 @@ bool TPaperScreen::Reserve(std::size_t bytes) {
 }
 
 void TPaperScreen::Prepare(int width, int height) {
-  Reserve(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4);
+  TX11& x = *x11_;
+  if (width <= 0 || height <= 0) return;
+  if (!Reserve(std::size_t(width) * std::size_t(height) * 4)) return;
+  // The server maps the segment's pages on its side only as it first reads
+  // them: the first whole-sheet put would wait for that (tens of ms at 4K).
+  // It writes the whole segment once now, from the screen, instead (in the
+  // root window's own format, which a get must match).
+  const int screen = DefaultScreen(x.display);
+  XImage* image =
+      XShmCreateImage(x.display, DefaultVisual(x.display, screen), DefaultDepth(x.display, screen),
+                      ZPixmap, x.shm.shmaddr, &x.shm, width, height);
+  if (!image) return;
+  if (std::size_t(image->bytes_per_line) * std::size_t(height) <= x.shm_bytes)
+    XShmGetImage(x.display, RootWindow(x.display, screen), image, 0, 0, AllPlanes);
+  image->data = nullptr;
+  XDestroyImage(image);
 }
 
 bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& area,

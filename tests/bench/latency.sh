@@ -10,7 +10,10 @@
 # Whole-sheet changes: in each round the same TALVEN then draws a stroke over
 # the whole paper and undoes it (Ctrl+Z), draws it again and starts a new
 # sheet (Ctrl+N), --sheets times; each key is timed until the whole stroke is
-# gone from the screen ("undo", "new"). Beside them, a bare Xlib client puts
+# gone from the screen ("undo", "new"); then it draws it once more and a
+# window over the whole paper goes away, timed until the stroke is back
+# ("expose"). A TALVEN started small grows to the size's window once, timed
+# until the paper's new far corner is white ("grow"). Beside them, a bare Xlib client puts
 # a whole paper-sized sheet through the socket (XPutImage) and through shared
 # memory (XShmPutImage), each followed by XSync ("xput", "xshmput").
 #
@@ -162,6 +165,20 @@ measure_sheet() {
   fi
 }
 
+# measure_grow: the first maximise of a small TALVEN window $win to the
+# size's window, timed until the paper's new far corner shows white.
+measure_grow() {
+  local result
+  sleep "${SETTLE:-1.5}"
+  local paper_bottom=$((menu_height + h - status_bar))
+  if result=$("$probe" grow "$win" "$w" $((h + menu_height)) $((w - 20)) $((paper_bottom - 20))); then
+    printf '%-8s %-10s %s\n' grow "$size" "${result#grow }"
+  else
+    printf '%-8s %-10s FAILED: %s\n' grow "$size" "$result"
+    failed=1
+  fi
+}
+
 # measure_put W H: a bare client's whole-sheet put, socket and shared memory.
 measure_put() {
   local result label line
@@ -195,6 +212,13 @@ for size in $sizes; do
       no_window TALVEN
     fi
     stop
+    # The same from a small window, grown to this size once.
+    printf '[WINDOW]\nTOP=0\nLEFT=0\nWIDTH=%d\nHEIGHT=%d\n' 588 $((464 + menu_height)) \
+      >"$work/talven/TALVEN.ini"
+    if ((w > 588 || h > 464)); then
+      if launch "$work/talven/TALVEN"; then measure_grow; else no_window TALVEN; fi
+      stop
+    fi
     if ((ink)); then
       printf '[WINDOW]\nTOP=0\nLEFT=0\nWIDTH=%d\nHEIGHT=%d\n[BRUSH]\nMODEL=sumi\nDENSITY=100\n' \
         "$w" $((h + menu_height)) >"$work/talven-ink/TALVEN.ini"

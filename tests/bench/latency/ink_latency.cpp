@@ -169,6 +169,17 @@ double WaitForChange(const std::vector<ScreenBox>& boxes, const std::vector<std:
   return -1;
 }
 
+// Waits until every box shows `expected` again; as WaitForChange.
+double WaitForSame(const std::vector<ScreenBox>& boxes, const std::vector<std::string>& expected,
+                   Clock::time_point t0, double timeoutUs) {
+  while (MicrosecondsSince(t0) < timeoutUs) {
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) same += boxes[i].Read() == expected[i];
+    if (same == boxes.size()) return MicrosecondsSince(t0);
+  }
+  return -1;
+}
+
 std::vector<std::string> ReadAll(const std::vector<ScreenBox>& boxes) {
   std::vector<std::string> pixels;
   for (const ScreenBox& box : boxes) pixels.push_back(box.Read());
@@ -218,12 +229,25 @@ void PressKey(Display* display, KeySym modifier, KeySym key) {
   XTestFakeKeyEvent(display, mod, False, CurrentTime);
 }
 
+// A grey window over the given area, past any window manager, mapped.
+Window CoverWindow(Display* display, int x, int y, int w, int h) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x808080;
+  const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(w),
+                                      unsigned(h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                      CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, window);
+  XSync(display, False);
+  return window;
+}
+
 int Sheet(int x, int y, int w, int h, int rounds) {
   Display* display = OpenDisplayWithXTest();
   if (!display) return 2;
   const double timeoutUs = 2000000;
-  std::vector<double> undo, clear;
-  int undoMisses = 0, clearMisses = 0;
+  std::vector<double> undo, clear, expose;
+  int undoMisses = 0, clearMisses = 0, exposeMisses = 0;
   // A blank sheet first: what was drawn before would stay through an Undo.
   XTestFakeMotionEvent(display, -1, x + w / 2, y + h / 2, CurrentTime);
   PressKey(display, XK_Control_L, XK_n);
@@ -245,11 +269,69 @@ int Sheet(int x, int y, int w, int h, int rounds) {
         into.push_back(latency);
       usleep(200000);
     }
+    // A window over the whole paper goes away: timed until the stroke under
+    // it is back on the screen. Then a blank sheet for the next round.
+    const std::vector<ScreenBox> boxes = StrokeOverPaper(display, x, y, w, h);
+    const std::vector<std::string> inked = ReadAll(boxes);
+    const Window cover = CoverWindow(display, x, y, w, h);
+    double latency = WaitForChange(boxes, inked, Clock::now(), timeoutUs);
+    if (latency >= 0) {
+      const auto t0 = Clock::now();
+      XDestroyWindow(display, cover);
+      XFlush(display);
+      latency = WaitForSame(boxes, inked, t0, timeoutUs);
+    } else {
+      XDestroyWindow(display, cover);
+    }
+    if (latency < 0)
+      ++exposeMisses;
+    else
+      expose.push_back(latency);
+    usleep(200000);
+    PressKey(display, XK_Control_L, XK_n);
+    XSync(display, False);
+    usleep(300000);
   }
   XCloseDisplay(display);
   PrintSummary("undo ", undo, undoMisses);
   PrintSummary("new  ", clear, clearMisses);
-  return undo.empty() || clear.empty() ? 1 : 0;
+  PrintSummary("expose ", expose, exposeMisses);
+  return undo.empty() || clear.empty() || expose.empty() ? 1 : 0;
+}
+
+// The first maximise: the top-level `window` grows to w x h (no window
+// manager runs), timed until the screen pixel (x, y), on the paper near its
+// new far corner, shows white paper.
+int Grow(Window window, int w, int h, int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 2;
+  auto white = [&] {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    const bool is = (XGetPixel(image, 0, 0) & 0xFFFFFF) == 0xFFFFFF;
+    XDestroyImage(image);
+    return is;
+  };
+  if (white()) {
+    std::fprintf(stderr, "ink_latency: the pixel is white before the window grows\n");
+    XCloseDisplay(display);
+    return 2;
+  }
+  const auto t0 = Clock::now();
+  XResizeWindow(display, window, unsigned(w), unsigned(h));
+  XFlush(display);
+  double latency = -1;
+  while (MicrosecondsSince(t0) < 5000000) {
+    if (white()) {
+      latency = MicrosecondsSince(t0);
+      break;
+    }
+  }
+  XCloseDisplay(display);
+  std::vector<double> latencies;
+  if (latency >= 0) latencies.push_back(latency);
+  PrintSummary("grow ", latencies, latency < 0);
+  return latency < 0 ? 1 : 0;
 }
 
 // A bare client's whole-sheet put: the cost any X client pays to show one.
@@ -354,6 +436,9 @@ int main(int argc, char** argv) {
   if (argc == 7 && !std::strcmp(argv[1], "sheet"))
     return Sheet(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                  std::atoi(argv[6]));
+  if (argc == 7 && !std::strcmp(argv[1], "grow"))
+    return Grow(Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]),
+                std::atoi(argv[5]), std::atoi(argv[6]));
   if (argc == 5 && !std::strcmp(argv[1], "put"))
     return Put(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc >= 5 && !std::strcmp(argv[1], "probe")) {
@@ -363,6 +448,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: ink_latency probe X Y MOVES [STEP] [COLS] | floor | sheet X Y W H ROUNDS"
+               " | grow WINDOW W H X Y"
                " | put W H ROUNDS\n");
   return 2;
 }
