@@ -257,12 +257,16 @@ void THanshi::PutOnScreen(const QRegion& region) {
 }
 
 // The shared memory for the largest paper, the screen's size, is made ready
-// once the window shows, not in the first maximise or whole-sheet change.
+// once the window shows, not in the first maximise or whole-sheet change;
+// so is the pixel store a paper growing to that size takes.
 void THanshi::PrepareScreenSoon() {
   QTimer::singleShot(0, this, [this] {
     RunHandler([this] {
-      if (screen_ && screen())
-        screen_->Prepare(screen()->size().width(), screen()->size().height());
+      if (!screen_ || !screen()) return;
+      const int width = screen()->size().width(), height = screen()->size().height();
+      screen_->Prepare(width, height);
+      if (picture_ && (picture_->Width() < width || picture_->Height() < height))
+        TBitmap::MakeStoreReady(std::size_t(width) * std::size_t(height));
     });
   });
 }

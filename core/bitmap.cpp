@@ -13,10 +13,20 @@
 
 namespace {
 
+// The store made ready ahead of need, and how many pixels it holds.
+struct TReadyStore {
+  std::shared_ptr<std::uint32_t[]> Store;
+  std::size_t Pixels = 0;
+};
+TReadyStore& ReadyStore() {
+  static TReadyStore ready;
+  return ready;
+}
+
 // A store of n pixels, left uninitialised. A large one is aligned to 2 MiB
 // and offered to the kernel as huge pages: a stroke on a big paper touches a
 // new 4 KiB page with nearly every row, and huge pages spare those TLB misses.
-std::shared_ptr<std::uint32_t[]> NewStore(std::size_t n) {
+std::shared_ptr<std::uint32_t[]> AllocateStore(std::size_t n) {
 #if defined(__linux__)
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   const std::size_t bytes = n * sizeof(std::uint32_t);
@@ -31,7 +41,27 @@ std::shared_ptr<std::uint32_t[]> NewStore(std::size_t n) {
   return std::shared_ptr<std::uint32_t[]>(new std::uint32_t[n]);
 }
 
+// A store of n pixels, left uninitialised: the one made ready when it is
+// large enough and not more than twice as large, else a new one.
+std::shared_ptr<std::uint32_t[]> NewStore(std::size_t n) {
+  TReadyStore& ready = ReadyStore();
+  if (ready.Store && n <= ready.Pixels && ready.Pixels / 2 <= n) {
+    ready.Pixels = 0;
+    return std::move(ready.Store);
+  }
+  return AllocateStore(n);
+}
+
 }  // namespace
+
+void TBitmap::MakeStoreReady(std::size_t pixels) {
+  TReadyStore& ready = ReadyStore();
+  ready = {};
+  if (pixels == 0 || pixels > std::size_t(kMaxPixels)) return;
+  ready.Store = AllocateStore(pixels);
+  std::fill_n(ready.Store.get(), pixels, ToPixel(clWhite));  // every page touched
+  ready.Pixels = pixels;
+}
 
 TRect UnionRect(const TRect& a, const TRect& b) {
   if (a.IsEmpty()) return b;

@@ -59,6 +59,13 @@ class TBitmap {
   // written in full at once. Throws as the constructor above.
   static TBitmap Unfilled(int width, int height);
 
+  // Makes one large store of at least `pixels` pixels ready, its pages
+  // touched, for the next bitmap of about that size: writing fresh memory
+  // costs a page fault per page, which a paper first growing to the
+  // screen's size would pay in one event. Replaces any store made ready
+  // before; 0 lets it go.
+  static void MakeStoreReady(std::size_t pixels);
+
   // Copies share the store; a moved-from bitmap is left empty.
   TBitmap(const TBitmap&) = default;
   TBitmap& operator=(const TBitmap&) = default;

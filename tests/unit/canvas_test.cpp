@@ -461,4 +461,25 @@ TEST(BitmapCopyOnWrite, MovedFromBitmapIsEmpty) {
   EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move)
 }
 
+// The store made ready goes to one bitmap of about its size only: the
+// bitmaps made after it each have pixels of their own, whatever their size,
+// and a copy of one still shares until written.
+TEST(BitmapReadyStore, GoesToOneBitmapOfAboutItsSize) {
+  const TColor red = RGB(200, 0, 0), green = RGB(0, 160, 0), blue = RGB(0, 0, 220);
+  TBitmap::MakeStoreReady(1200 * 1000);
+  TBitmap small(300, 200, blue);  // far smaller: not this one
+  TBitmap a(1000, 1000, clBlack), b(1000, 1000, red), c(1200, 1000, green);
+  for (const auto& [bitmap, colour] :
+       {std::pair{&small, blue}, {&a, clBlack}, {&b, red}, {&c, green}}) {
+    EXPECT_EQ(bitmap->ColorAt(0, 0), colour);
+    EXPECT_EQ(bitmap->ColorAt(bitmap->Width() - 1, bitmap->Height() - 1), colour);
+  }
+  TBitmap copy = a;
+  EXPECT_TRUE(copy.SharesStoreWith(a));
+  copy.SetPixel(0, 0, clWhite);
+  EXPECT_EQ(a.ColorAt(0, 0), clBlack);
+  EXPECT_EQ(copy.ColorAt(0, 0), clWhite);
+  TBitmap::MakeStoreReady(0);  // let go: later tests start without one
+}
+
 }  // namespace
