@@ -265,8 +265,11 @@ void THanshi::PrepareScreenSoon() {
       if (!screen_ || !screen()) return;
       const int width = screen()->size().width(), height = screen()->size().height();
       screen_->Prepare(width, height);
-      if (picture_ && (picture_->Width() < width || picture_->Height() < height))
-        TBitmap::MakeStoreReady(std::size_t(width) * std::size_t(height));
+      // Only for a paper far smaller than the screen: one near its size (a
+      // maximised window) does not grow into a new store of that size.
+      const std::int64_t screenPixels = std::int64_t(width) * height;
+      if (picture_ && std::int64_t(picture_->Width()) * picture_->Height() * 2 < screenPixels)
+        TBitmap::MakeStoreReady(std::size_t(screenPixels));
     });
   });
 }
