@@ -58,7 +58,11 @@ void TBitmap::MakeStoreReady(std::size_t pixels) {
   TReadyStore& ready = ReadyStore();
   ready = {};
   if (pixels == 0 || pixels > std::size_t(kMaxPixels)) return;
-  ready.Store = AllocateStore(pixels);
+  try {
+    ready.Store = AllocateStore(pixels);
+  } catch (const std::bad_alloc&) {
+    return;  // only ahead of need: the bitmap that needs it will say so
+  }
   std::fill_n(ready.Store.get(), pixels, ToPixel(clWhite));  // every page touched
   ready.Pixels = pixels;
 }

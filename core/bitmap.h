@@ -63,7 +63,7 @@ class TBitmap {
   // touched, for the next bitmap of about that size: writing fresh memory
   // costs a page fault per page, which a paper first growing to the
   // screen's size would pay in one event. Replaces any store made ready
-  // before; 0 lets it go.
+  // before; 0 lets it go. Without the memory there is none, and no error.
   static void MakeStoreReady(std::size_t pixels);
 
   // Copies share the store; a moved-from bitmap is left empty.
