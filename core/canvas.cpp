@@ -245,14 +245,13 @@ void TCanvas::FillWithBrush() {
   if (Brush.Style == bsSolid) {
     FillAll(ToPixel(Brush.Color));
     return;
-  } else {
-    bmp.Fill(clWhite);
-    const std::uint32_t pixel = ToPixel(Brush.Color);
-    for (int y = 0; y < bmp.Height(); ++y) {
-      std::uint32_t* row = bmp.MutableRow(y);
-      for (int x = (8 - (y & 7)) & 7; x < bmp.Width(); x += 8) row[x] = pixel;  // x + y = 0 mod 8
-      for (int x = y & 7; x < bmp.Width(); x += 8) row[x] = pixel;              // x - y = 0 mod 8
-    }
+  }
+  bmp.Fill(clWhite);
+  const std::uint32_t pixel = ToPixel(Brush.Color);
+  for (int y = 0; y < bmp.Height(); ++y) {
+    std::uint32_t* row = bmp.MutableRow(y);
+    for (int x = (8 - (y & 7)) & 7; x < bmp.Width(); x += 8) row[x] = pixel;  // x + y = 0 mod 8
+    for (int x = y & 7; x < bmp.Width(); x += 8) row[x] = pixel;              // x - y = 0 mod 8
   }
   MarkDirty({0, 0, bmp.Width(), bmp.Height()});
 }

@@ -22,7 +22,7 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
   TakeSelectionFramesOff();  // no frame goes into the snapshot
   // The undo snapshot: shares the pixels until either changes, and Undo then
   // copies back only what the stroke changed.
-  *UndoBitmap = Hanshi->Canvas().Snapshot();
+  *UndoBitmap = canvas.Snapshot();
   canvas.Pen.SetWidth(5);
   StrokeWidth = 0;
   LastX = X, LastY = Y;

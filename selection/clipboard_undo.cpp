@@ -26,8 +26,8 @@ void TMainForm::EditCut() {
   if (!HasSelection()) return;
   EndPendingTail();
   CopySelectionToClipboard();
-  *UndoBitmap = Hanshi->Canvas().Snapshot();  // Undo brings the selected pixels back
   TCanvas& canvas = Hanshi->Canvas();
+  *UndoBitmap = canvas.Snapshot();  // Undo brings the selected pixels back
   canvas.Pen.Color = clWhite;
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;

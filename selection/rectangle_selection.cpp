@@ -62,15 +62,16 @@ void TMainForm::GiveBackUnderFrames(TBitmap& paper) const {
 
 void TMainForm::RestoreUnderFrames() {
   if (UnderFrames.empty()) return;
-  GiveBackUnderFrames(Hanshi->Canvas().MarkedBitmap());
+  TCanvas& canvas = Hanshi->Canvas();
+  GiveBackUnderFrames(canvas.MarkedBitmap());
   // Written past the canvas's drawing: the canvas is told which pixels, so
-  // that Undo and New know them changed.
+  // that Undo and New know them changed and the repaint after the handler
+  // shows them.
   for (const auto& entry : UnderFrames) {
     const auto [x, y] = entry.first;
-    Hanshi->Canvas().MarkChanged({x, y, x + 1, y + 1});
+    canvas.MarkChanged({x, y, x + 1, y + 1});
   }
   UnderFrames.clear();
-  Hanshi->update();  // written past the canvas: repaint the whole paper
 }
 
 TBitmap TMainForm::PaperWithoutSelectAllFrame() const {
