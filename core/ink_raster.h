@@ -33,10 +33,8 @@ class TTaperShape {
   // Signed distance of (px, py) from the boundary (negative inside), and the
   // boundary's outward normal at the nearest point.
   double Distance(double px, double py, double* nx, double* ny) const;
-  // Coverage of pixel (x, y), 0 to 1: the same sums as Distance, and the
-  // edge's coverage from the table (EdgeCoverage).
-  double Coverage(int x, int y) const { return CoverageAt(x + 0.5, y + 0.5); }
-  // The same at the pixel centre (px, py).
+  // Coverage of the pixel whose centre is (px, py), 0 to 1: the same sums as
+  // Distance, and the edge's coverage from the table (EdgeCoverage).
   double CoverageAt(double px, double py) const {
     const double qx = px - t_.X0, qy = py - t_.Y0;
     if (one_disc_) return DiscCoverage(qx, qy, t_.R0);
@@ -222,9 +220,6 @@ class TTaperShape {
   bool start_holds_all_ = false;  // ... and it is the start disc
 };
 
-// Reports the pixels of `shape` within `clip` to `sink`, row by row:
-//   sink.Run(y, x0, x1)      pixels x0 .. x1 - 1 of row y wholly covered;
-//   sink.Edge(y, x, cover)   an edge pixel with coverage 0 < cover < 1.
 // A double clamped to [lo, hi] and then made an int: safe for any value.
 inline int ClampToInt(double v, int lo, int hi) {
   return v <= lo ? lo : v >= hi ? hi : int(v);
@@ -252,9 +247,6 @@ struct TDisc {
   double X = 0, Y = 0, R = 0;
 };
 
-// Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
-// starts on the disc the previous piece ended with, which has laid them
-// already, so each piece costs what it adds.
 // The pixels x0 .. x1 - 1 of a row without the two ranges [a0, a1) and
 // [b0, b1) (either may be empty), as up to three ranges in order.
 struct TRowRanges {
@@ -273,6 +265,9 @@ struct TRowRanges {
   }
 };
 
+// Reports the pixels of `shape` within `clip` to `sink`, row by row:
+//   sink.Run(y, x0, x1)      pixels x0 .. x1 - 1 of row y wholly covered;
+//   sink.Edge(y, x, cover)   an edge pixel with coverage 0 < cover < 1.
 // Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
 // starts on the disc the previous piece ended with, which has laid them
 // already, and so are the pixels whose coverage that disc alone gives, so
