@@ -235,6 +235,14 @@ void THanshi::PaintPaper(const QRegion& region) {
   }
 }
 
+namespace {
+bool LargeOnScreen(const QRegion& region) {
+  std::int64_t total = 0;
+  for (const QRect& r : region) total += std::int64_t(r.width()) * r.height();
+  return total >= TPaperScreen::kSharedMemoryPixels;
+}
+}  // namespace
+
 void THanshi::PutOnScreen(const QRegion& region) {
   if (screen_ && !screen_->Shows(this)) screen_.reset();  // Qt made the window anew
   // The paper's pixels are the window's only where Qt does not scale.
@@ -253,7 +261,14 @@ void THanshi::PutOnScreen(const QRegion& region) {
   static const TBitmap noPaper;
   const TBitmap& paper = picture_ ? *picture_ : noPaper;
   const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
-  screen_->Put(paper, region, blank, OnPaintOver);
+  // For a large area, what the paper knows to be one colour (white, mostly)
+  // the server fills itself.
+  TPaperScreen::TKnownFill fill;
+  std::vector<TRect> changed;
+  const bool knowsFill =
+      !OnPaintOver && canvas_ && LargeOnScreen(region) && canvas_->KnownFill(&fill.Pixel, &changed);
+  for (const TRect& r : changed) fill.Changed += QRect(r.Left, r.Top, r.Width(), r.Height());
+  screen_->Put(paper, region, blank, OnPaintOver, knowsFill ? &fill : nullptr);
 }
 
 // The shared memory for the largest paper, the screen's size, is made ready

@@ -1,9 +1,11 @@
 #include "app/paper_screen.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/xcb.h>
 
 struct TPaperScreen::TX11 {
   Display* display = nullptr;
@@ -164,26 +167,99 @@ std::unique_ptr<TPaperScreen> TPaperScreen::Create(QWidget* paper) {
   x11->gc = XCreateGC(x11->display, x11->window, GCGraphicsExposures, &values);
   x11->shm_usable = XShmQueryExtension(x11->display);
   ForgetTopLevelProperties(x11->display, paper);
-  return std::unique_ptr<TPaperScreen>(new TPaperScreen(std::move(x11)));
+  return std::unique_ptr<TPaperScreen>(new TPaperScreen(std::move(x11), paper));
 }
 
-TPaperScreen::TPaperScreen(std::unique_ptr<TX11> x11) : x11_(std::move(x11)) {}
+// Drops the server's exposes of the paper window whose area a put that
+// came after them has shown already. A window that grows is exposed in its
+// new part, and the resize shows the whole paper at once: without this the
+// largest area there is would go to the screen twice.
+class TPaperScreen::TExposeFilter : public QAbstractNativeEventFilter {
+ public:
+  TExposeFilter(const TPaperScreen& screen, const QWidget* paper) : screen_(screen), paper_(paper) {
+    qApp->installNativeEventFilter(this);
+  }
+  ~TExposeFilter() override { qApp->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_EXPOSE) return false;
+    auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+    if (expose->window != screen_.x11_->window) return false;
+    // Only for a window Qt knows is shown: its first expose shows it.
+    const QWindow* window = paper_->windowHandle();
+    const bool shown = window && window->isExposed();
+    const bool fresh =
+        shown && screen_.PutSince(event->full_sequence,
+                                  QRect(expose->x, expose->y, expose->width, expose->height));
+    // Exposes come in a series whose last one (count 0) has Qt paint what
+    // the series lost: it goes through whenever an earlier one did.
+    if (expose->count > 0) {
+      if (!fresh) passed_ = true;
+      return fresh;
+    }
+    const bool drop = fresh && !passed_;
+    passed_ = false;
+    return drop;
+  }
+
+ private:
+  const TPaperScreen& screen_;
+  const QWidget* paper_;
+  bool passed_ = false;  // an expose of the current series went to Qt
+};
+
+TPaperScreen::TPaperScreen(std::unique_ptr<TX11> x11, const QWidget* paper)
+    : x11_(std::move(x11)), expose_filter_(std::make_unique<TExposeFilter>(*this, paper)) {}
 TPaperScreen::~TPaperScreen() = default;
+
+bool TPaperScreen::PutSince(std::uint32_t sequence, const QRect& area) const {
+  if (last_large_put_.isEmpty()) return false;
+  // Sequence numbers wrap: the sign of the difference tells which came first.
+  const bool before = std::int32_t(sequence - last_large_put_sequence_) < 0;
+  return before && QRegion(area).subtracted(last_large_put_).isEmpty();
+}
 
 bool TPaperScreen::Shows(const QWidget* paper) const {
   return paper->internalWinId() == static_cast<WId>(x11_->window);
 }
 
+namespace {
+std::int64_t PixelsOf(const QRegion& region) {
+  std::int64_t total = 0;
+  for (const QRect& area : region) total += std::int64_t(area.width()) * area.height();
+  return total;
+}
+}  // namespace
+
 void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
-                       const TOverlay& overlay) {
+                       const TOverlay& overlay, const TKnownFill* fill) {
   const QRect whole(0, 0, paper.Width(), paper.Height());
+  std::int64_t total = PixelsOf(region);
+  if (total >= kSharedMemoryPixels) {
+    // Xlib learns the connection's sequence number from Qt's requests only
+    // when it sends one itself: a no-op brings its count up to date.
+    XNoOp(x11_->display);
+    last_large_put_ = region;
+    last_large_put_sequence_ = std::uint32_t(NextRequest(x11_->display));
+  }
+  // One colour over a large part (a white sheet, the area a window gained)
+  // costs the server one fill, and nothing to send or compose.
+  QRegion rest = region;
+  if (fill && !overlay && total >= kSharedMemoryPixels) {
+    const QRegion solid = (region & whole) - fill->Changed;
+    if (PixelsOf(solid) * 4 >= total) {
+      FillOnScreen(solid, fill->Pixel);
+      rest -= solid;
+      total = PixelsOf(rest);
+    }
+  }
   // A large region goes through shared memory whole, its small areas too:
   // through the socket the server would copy them twice while it copies
   // the large ones.
-  std::int64_t total = 0;
-  for (const QRect& area : region) total += std::int64_t(area.width()) * area.height();
   const bool large = total >= kSharedMemoryPixels;
-  for (const QRect& area : region) {
+  for (const QRect& area : rest) {
     if (area.isEmpty()) continue;
     if (large && PutThroughSharedMemory(paper, area, blank, overlay)) continue;
     if (!overlay && whole.contains(area))
@@ -193,6 +269,17 @@ void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_
       PutComposed(paper, area, blank, overlay);
   }
   XFlush(x11_->display);
+}
+
+void TPaperScreen::FillOnScreen(const QRegion& region, std::uint32_t pixel) {
+  TX11& x = *x11_;
+  std::vector<XRectangle> rects;
+  for (const QRect& r : region)
+    rects.push_back({short(r.x()), short(r.y()), static_cast<unsigned short>(r.width()),
+                     static_cast<unsigned short>(r.height())});
+  if (rects.empty()) return;
+  XSetForeground(x.display, x.gc, pixel);
+  XFillRectangles(x.display, x.window, x.gc, rects.data(), int(rects.size()));
 }
 
 void TPaperScreen::PutComposed(const TBitmap& paper, const QRect& area, std::uint32_t blank,

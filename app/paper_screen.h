@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QRegion>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -29,17 +30,30 @@ class TPaperScreen {
   // Whether this output is for the widget's current native window.
   bool Shows(const QWidget* paper) const;
 
+  // What of the paper is known to be one colour: all of it outside
+  // `Changed` holds `Pixel`.
+  struct TKnownFill {
+    std::uint32_t Pixel = 0;
+    QRegion Changed;
+  };
+
   // Shows `region` of the paper (paper coordinates = window coordinates);
   // what of it lies beyond the paper shows `blank`. With an overlay, each
   // area is composed first and the overlay painted over it. Sent to the
   // server at once; areas through shared memory lie one after the other in
-  // it, so that none waits for the server to finish the one before.
+  // it, so that none waits for the server to finish the one before. Without
+  // an overlay, what `fill` knows to be one colour the server fills itself.
   void Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
-           const TOverlay& overlay);
+           const TOverlay& overlay, const TKnownFill* fill = nullptr);
 
   // Makes ready the shared memory for a paper of this size (the screen's,
   // the largest the paper becomes), so that no put waits for it.
   void Prepare(int width, int height);
+
+  // Whether the server's loss of `area` (an expose of the window) came before
+  // the last large put started, which covered it: its pixels are on the
+  // screen already. `sequence` is the expose's request sequence number.
+  bool PutSince(std::uint32_t sequence, const QRect& area) const;
 
   // Regions of at least this many pixels go through shared memory.
   static constexpr long kSharedMemoryPixels = 256 * 256;
@@ -48,14 +62,21 @@ class TPaperScreen {
 
  private:
   struct TX11;
-  explicit TPaperScreen(std::unique_ptr<TX11> x11);
+  TPaperScreen(std::unique_ptr<TX11> x11, const QWidget* paper);
   void PutComposed(const TBitmap& paper, const QRect& area, std::uint32_t blank,
                    const TOverlay& overlay);
   void PutThroughSocket(const std::uint32_t* pixels, int width, int height, QPoint source,
                         const QRect& target);
   bool Reserve(std::size_t bytes);
+  void FillOnScreen(const QRegion& region, std::uint32_t pixel);
   bool PutThroughSharedMemory(const TBitmap& paper, const QRect& area, std::uint32_t blank,
                               const TOverlay& overlay);
 
   std::unique_ptr<TX11> x11_;
+  class TExposeFilter;
+  std::unique_ptr<TExposeFilter> expose_filter_;
+  // The last large put: its region, and the sequence number of its first
+  // request.
+  QRegion last_large_put_;
+  std::uint32_t last_large_put_sequence_ = 0;
 };

@@ -41,14 +41,17 @@ std::shared_ptr<std::uint32_t[]> AllocateStore(std::size_t n) {
   return std::shared_ptr<std::uint32_t[]>(new std::uint32_t[n]);
 }
 
-// A store of n pixels, left uninitialised: the one made ready when it is
-// large enough and not more than twice as large, else a new one.
-std::shared_ptr<std::uint32_t[]> NewStore(std::size_t n) {
+// A store of n pixels, left uninitialised: the one made ready (all white,
+// which *white then says) when it is large enough and not more than twice as
+// large, else a new one.
+std::shared_ptr<std::uint32_t[]> NewStore(std::size_t n, bool* white = nullptr) {
   TReadyStore& ready = ReadyStore();
   if (ready.Store && n <= ready.Pixels && ready.Pixels / 2 <= n) {
     ready.Pixels = 0;
+    if (white) *white = true;
     return std::move(ready.Store);
   }
+  if (white) *white = false;
   return AllocateStore(n);
 }
 
@@ -74,18 +77,22 @@ TRect UnionRect(const TRect& a, const TRect& b) {
           std::max(a.Bottom, b.Bottom)};
 }
 
-TBitmap::TBitmap(int width, int height, TColor fill) : TBitmap(Unfilled(width, height)) {
-  Fill(fill);
+TBitmap::TBitmap(int width, int height, TColor fill) {
+  bool white = false;
+  *this = Unfilled(width, height, &white);
+  if (!white || ToPixel(fill) != ToPixel(clWhite)) Fill(fill);
 }
 
-TBitmap TBitmap::Unfilled(int width, int height) {
+TBitmap TBitmap::Unfilled(int width, int height, bool* white) {
+  bool storeWhite = false;
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (std::int64_t(width) * height > kMaxPixels) throw std::length_error("ﾋﾞｯﾄﾏｯﾌﾟが大きすぎます");
   TBitmap bitmap;
   bitmap.width_ = width;
   bitmap.height_ = height;
-  if (!bitmap.Empty()) bitmap.store_ = NewStore(std::size_t(width) * height);
+  if (!bitmap.Empty()) bitmap.store_ = NewStore(std::size_t(width) * height, &storeWhite);
+  if (white) *white = storeWhite;
   return bitmap;
 }
 
@@ -107,7 +114,11 @@ void TBitmap::Fill(TColor c) {
   const std::size_t n = std::size_t(width_) * height_;
   // A shared store is about to be overwritten entirely: take a fresh one
   // rather than copying pixels that are replaced at once.
-  if (store_.use_count() > 1) store_ = NewStore(n);
+  if (store_.use_count() > 1) {
+    bool white = false;
+    store_ = NewStore(n, &white);
+    if (white && ToPixel(c) == ToPixel(clWhite)) return;
+  }
   std::fill_n(store_.get(), n, ToPixel(c));
 }
 

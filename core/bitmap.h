@@ -56,11 +56,13 @@ class TBitmap {
   TBitmap(int width, int height, TColor fill = clWhite);
 
   // A bitmap of the given size whose pixels are left unset: for one that is
-  // written in full at once. Throws as the constructor above.
-  static TBitmap Unfilled(int width, int height);
+  // written in full at once. Throws as the constructor above. `white`, when
+  // given, says whether its pixels happen to be white already (the store
+  // made ready below): a caller may then skip writing white.
+  static TBitmap Unfilled(int width, int height, bool* white = nullptr);
 
   // Makes one large store of at least `pixels` pixels ready, its pages
-  // touched, for the next bitmap of about that size: writing fresh memory
+  // touched and white, for the next bitmap of about that size: writing fresh memory
   // costs a page fault per page, which a paper first growing to the
   // screen's size would pay in one event. Replaces any store made ready
   // before; 0 lets it go. Without the memory there is none, and no error.

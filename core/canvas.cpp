@@ -106,6 +106,14 @@ void TCanvas::FillAll(std::uint32_t pixel) {
   fill_pixel_ = pixel;
 }
 
+bool TCanvas::KnownFill(std::uint32_t* pixel, std::vector<TRect>* changed) {
+  Track();
+  if (!Knows(since_fill_)) return false;
+  *pixel = fill_pixel_;
+  *changed = since_fill_.Rects();
+  return true;
+}
+
 void TCanvas::FillRect(TRect r, std::uint32_t pixel) {
   r.Left = std::max(r.Left, 0), r.Top = std::max(r.Top, 0);
   r.Right = std::min(r.Right, bitmap_->Width()), r.Bottom = std::min(r.Bottom, bitmap_->Height());
@@ -322,7 +330,8 @@ void TCanvas::ResizeBitmap(int width, int height) {
     MarkDirty({0, 0, width, height});
     return;
   }
-  TBitmap next = TBitmap::Unfilled(width, height);
+  bool white = false;  // no white to write: the store came white
+  TBitmap next = TBitmap::Unfilled(width, height, &white);
   TBitmap grown;  // a larger beyond_, when the old paper reaches past it
   TBitmap* kept = &beyond_;
   if (width < old.Width() || height < old.Height()) {
@@ -342,7 +351,6 @@ void TCanvas::ResizeBitmap(int width, int height) {
   }
   // Row by row: the old paper as far as it reaches, then what is kept beyond
   // it, then white.
-  const std::uint32_t white = ToPixel(clWhite);
   for (int y = 0; y < height; ++y) {
     std::uint32_t* row = next.MutableRow(y);
     int x = 0;
@@ -355,7 +363,7 @@ void TCanvas::ResizeBitmap(int width, int height) {
       std::memcpy(row + x, kept->Row(y) + x, std::size_t(end - x) * sizeof(std::uint32_t));
       x = end;
     }
-    std::fill(row + x, row + width, white);
+    if (!white) std::fill(row + x, row + width, ToPixel(clWhite));
   }
   if (kept != &beyond_) beyond_ = std::move(grown);
   if (width >= beyond_.Width() && height >= beyond_.Height()) beyond_ = TBitmap();

@@ -134,6 +134,10 @@ class TCanvas {
   // Adds r to the dirty rectangle: for pixels written into the bitmap
   // directly rather than through the canvas.
   void MarkChanged(const TRect& r) { MarkDirty(r); }
+  // Whether the pixels outside the tiles changed since the last fill of the
+  // whole bitmap are known to hold that fill's pixel: then *pixel is it and
+  // *changed those tiles (a screen shows the rest as one colour).
+  bool KnownFill(std::uint32_t* pixel, std::vector<TRect>* changed);
 
  private:
   void MarkDirty(const TRect& r);

@@ -482,4 +482,35 @@ TEST(BitmapReadyStore, GoesToOneBitmapOfAboutItsSize) {
   TBitmap::MakeStoreReady(0);  // let go: later tests start without one
 }
 
+// A paper growing into the ready store skips writing the white it comes
+// with: what it had and what it kept beyond its edge must still be there,
+// and the rest white.
+TEST(BitmapReadyStore, APaperGrowingIntoItKeepsItsInkAndComesWhiteElsewhere) {
+  auto ink = [](TBitmap& b, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) b.SetPixel(x, y, clBlack);
+  };
+  TBitmap paper(300, 200, clWhite);
+  ink(paper, 250, 150, 300, 200);  // at the far corner
+  TCanvas canvas(&paper);
+  canvas.Resize(200, 100);  // kept beyond the edge
+  ink(paper, 0, 0, 10, 10);
+  TBitmap::MakeStoreReady(1000 * 800);
+  bool white = false;
+  TBitmap::Unfilled(10, 10, &white);  // far smaller: a store of its own
+  EXPECT_FALSE(white);
+  canvas.Resize(900, 700);
+  const TBitmap& grown = canvas.Bitmap();
+  for (const auto& [x, y, colour] : {std::tuple{5, 5, clBlack},
+                                     {15, 5, clWhite},
+                                     {275, 175, clBlack},
+                                     {245, 175, clWhite},
+                                     {899, 699, clWhite},
+                                     {500, 10, clWhite}})
+    EXPECT_EQ(grown.ColorAt(x, y), colour) << x << "," << y;
+  TBitmap::MakeStoreReady(1000 * 800);
+  EXPECT_TRUE((TBitmap::Unfilled(1000, 700, &white), white));
+  TBitmap::MakeStoreReady(0);
+}
+
 }  // namespace

@@ -200,6 +200,7 @@ class CanvasAndModel {
     }
     ASSERT_TRUE(SamePixels(paper_, model_)) << "after a step of kind " << kind;
     CheckDirtyCovers(before);
+    CheckKnownFill();
   }
 
  private:
@@ -219,6 +220,24 @@ class CanvasAndModel {
         }
   }
 
+  // Where the canvas says the last fill's pixel lies, it does: a screen
+  // shows those parts as one colour without reading them.
+  void CheckKnownFill() {
+    std::uint32_t pixel = 0;
+    std::vector<TRect> changed;
+    if (!canvas_.KnownFill(&pixel, &changed)) return;
+    ++known_fills_;
+    for (int y = 0; y < paper_.Height(); ++y)
+      for (int x = 0; x < paper_.Width(); ++x)
+        if (!Covering(changed, x, y)) {
+          ASSERT_EQ(paper_.Pixel(x, y), pixel) << "not the known fill: " << x << "," << y;
+        }
+  }
+
+ public:
+  int known_fills_ = 0;
+
+ private:
   TBitmap paper_, model_;
   TCanvas canvas_, model_canvas_;
   TBitmap snapshot_, model_snapshot_;
@@ -227,6 +246,7 @@ class CanvasAndModel {
 
 TEST(ChangedTilesTest, UndoAndNewSheetsGiveWhatFullCopiesAndFillsGive) {
   std::mt19937 random(2024);
+  int knownFills = 0;
   for (int sequence = 0; sequence < 300; ++sequence) {
     CanvasAndModel pair(20 + int(random() % 120), 20 + int(random() % 100), sequence % 2);
     for (int step = 0; step < 30; ++step) {
@@ -236,7 +256,9 @@ TEST(ChangedTilesTest, UndoAndNewSheetsGiveWhatFullCopiesAndFillsGive) {
         return;
       }
     }
+    knownFills += pair.known_fills_;
   }
+  EXPECT_GT(knownFills, 1000) << "the known fill was checked";
 }
 
 // The point of it: after a small stroke on a big sheet, Undo and a new sheet
