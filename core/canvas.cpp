@@ -64,6 +64,8 @@ TBitmap TCanvas::Snapshot() {
   Track();
   since_snapshot_.Start(bitmap_->Width(), bitmap_->Height());
   snapshot_ = bitmap_->StoreId();
+  snapshot_fill_ = since_fill_;
+  snapshot_fill_pixel_ = fill_pixel_;
   return *bitmap_;
 }
 
@@ -84,6 +86,11 @@ void TCanvas::DrawSnapshot(const TBitmap& snapshot) {
                   std::size_t(r.Width()) * sizeof(std::uint32_t));
   MarkDirtyRects(tiles);
   since_snapshot_.Start(width, height);  // the bitmap is the snapshot again
+  if (Knows(snapshot_fill_)) {
+    // ... and its one colour where the snapshot had it.
+    since_fill_ = snapshot_fill_;
+    fill_pixel_ = snapshot_fill_pixel_;
+  }
 }
 
 void TCanvas::FillAll(std::uint32_t pixel) {

@@ -173,6 +173,10 @@ class TCanvas {
   // Tiles changed since the whole bitmap was filled with fill_pixel_.
   TChangedTiles since_fill_;
   std::uint32_t fill_pixel_ = 0;
+  // since_fill_ and fill_pixel_ as they were at Snapshot(): true again of
+  // the bitmap once the snapshot is drawn back.
+  TChangedTiles snapshot_fill_;
+  std::uint32_t snapshot_fill_pixel_ = 0;
   // Half-widths of a disc of diameter w per row offset, cached by w.
   std::vector<std::vector<int>> disc_cache_;
   // Left and right ends of the rows of the wide segment being drawn; kept to

@@ -279,6 +279,11 @@ TEST(ChangedTilesTest, UndoAndNewSheetTouchOnlyWhatAStrokeChanged) {
   EXPECT_TRUE(SamePixels(paper, TBitmap(1000, 800, clWhite)));
   const TRect undone = canvas.TakeDirty();
   EXPECT_LE(undone.Width() * undone.Height(), 16 * T * T) << "Undo repaints the stroke's tiles";
+  std::uint32_t fill = 0;
+  std::vector<TRect> changed;
+  ASSERT_TRUE(canvas.KnownFill(&fill, &changed)) << "the sheet is white again, and known to be";
+  EXPECT_EQ(fill, ToPixel(clWhite));
+  EXPECT_TRUE(changed.empty());
 
   canvas.MoveTo(100, 600);
   canvas.LineTo(900, 600);
