@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/application.h"
+
 // Xlib after Qt: its macros (None, Bool, Status ...) would clash with Qt's.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -182,10 +184,16 @@ class TPaperScreen::TExposeFilter : public QAbstractNativeEventFilter {
   ~TExposeFilter() override { qApp->removeNativeEventFilter(this); }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
+    bool drop = false;
+    if (type == "xcb_generic_event_t")
+      RunHandler([&] { drop = Drop(static_cast<const xcb_generic_event_t*>(message)); });
+    return drop;
+  }
+
+ private:
+  bool Drop(const xcb_generic_event_t* event) {
     if ((event->response_type & 0x7F) != XCB_EXPOSE) return false;
-    auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+    auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
     if (expose->window != screen_.x11_->window) return false;
     // Only for a window Qt knows is shown: its first expose shows it.
     const QWindow* window = paper_->windowHandle();
@@ -204,7 +212,6 @@ class TPaperScreen::TExposeFilter : public QAbstractNativeEventFilter {
     return drop;
   }
 
- private:
   const TPaperScreen& screen_;
   const QWidget* paper_;
   bool passed_ = false;  // an expose of the current series went to Qt
