@@ -235,14 +235,6 @@ void THanshi::PaintPaper(const QRegion& region) {
   }
 }
 
-namespace {
-bool LargeOnScreen(const QRegion& region) {
-  std::int64_t total = 0;
-  for (const QRect& r : region) total += std::int64_t(r.width()) * r.height();
-  return total >= TPaperScreen::kSharedMemoryPixels;
-}
-}  // namespace
-
 void THanshi::PutOnScreen(const QRegion& region) {
   if (screen_ && !screen_->Shows(this)) screen_.reset();  // Qt made the window anew
   // The paper's pixels are the window's only where Qt does not scale.
@@ -265,8 +257,8 @@ void THanshi::PutOnScreen(const QRegion& region) {
   // the server fills itself.
   TPaperScreen::TKnownFill fill;
   std::vector<TRect> changed;
-  const bool knowsFill =
-      !OnPaintOver && canvas_ && LargeOnScreen(region) && canvas_->KnownFill(&fill.Pixel, &changed);
+  const bool knowsFill = !OnPaintOver && canvas_ && TPaperScreen::IsLarge(region) &&
+                         canvas_->KnownFill(&fill.Pixel, &changed);
   for (const TRect& r : changed) fill.Changed += QRect(r.Left, r.Top, r.Width(), r.Height());
   screen_->Put(paper, region, blank, OnPaintOver, knowsFill ? &fill : nullptr);
 }

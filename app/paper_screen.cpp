@@ -232,19 +232,18 @@ bool TPaperScreen::Shows(const QWidget* paper) const {
   return paper->internalWinId() == static_cast<WId>(x11_->window);
 }
 
-namespace {
-std::int64_t PixelsOf(const QRegion& region) {
+std::int64_t TPaperScreen::PixelsOf(const QRegion& region) {
   std::int64_t total = 0;
   for (const QRect& area : region) total += std::int64_t(area.width()) * area.height();
   return total;
 }
-}  // namespace
 
 void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
                        const TOverlay& overlay, const TKnownFill* fill) {
   const QRect whole(0, 0, paper.Width(), paper.Height());
-  std::int64_t total = PixelsOf(region);
-  if (total >= kSharedMemoryPixels) {
+  const std::int64_t total = PixelsOf(region);
+  const bool largeRegion = total >= kSharedMemoryPixels;
+  if (largeRegion) {
     // Xlib learns the connection's sequence number from Qt's requests only
     // when it sends one itself: a no-op brings its count up to date.
     XNoOp(x11_->display);
@@ -254,18 +253,17 @@ void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_
   // One colour over a large part (a white sheet, the area a window gained)
   // costs the server one fill, and nothing to send or compose.
   QRegion rest = region;
-  if (fill && !overlay && total >= kSharedMemoryPixels) {
+  if (fill && !overlay && largeRegion) {
     const QRegion solid = (region & whole) - fill->Changed;
     if (PixelsOf(solid) * 4 >= total) {
       FillOnScreen(solid, fill->Pixel);
       rest -= solid;
-      total = PixelsOf(rest);
     }
   }
   // A large region goes through shared memory whole, its small areas too:
   // through the socket the server would copy them twice while it copies
   // the large ones.
-  const bool large = total >= kSharedMemoryPixels;
+  const bool large = IsLarge(rest);
   for (const QRect& area : rest) {
     if (area.isEmpty()) continue;
     if (large && PutThroughSharedMemory(paper, area, blank, overlay)) continue;

@@ -57,10 +57,12 @@ class TPaperScreen {
 
   // Regions of at least this many pixels go through shared memory.
   static constexpr long kSharedMemoryPixels = 256 * 256;
+  static bool IsLarge(const QRegion& region) { return PixelsOf(region) >= kSharedMemoryPixels; }
   // The least rows sent at once of such an area.
   static constexpr int kBandRows = 64;
 
  private:
+  static std::int64_t PixelsOf(const QRegion& region);
   struct TX11;
   TPaperScreen(std::unique_ptr<TX11> x11, const QWidget* paper);
   void PutComposed(const TBitmap& paper, const QRect& area, std::uint32_t blank,

@@ -62,9 +62,9 @@ class TBitmap {
   static TBitmap Unfilled(int width, int height, bool* white = nullptr);
 
   // Makes one large store of at least `pixels` pixels ready, its pages
-  // touched and white, for the next bitmap of about that size: writing fresh memory
-  // costs a page fault per page, which a paper first growing to the
-  // screen's size would pay in one event. Replaces any store made ready
+  // touched and white, for the next bitmap of about that size: writing
+  // fresh memory costs a page fault per page, which a paper first growing to
+  // the screen's size would pay in one event. Replaces any store made ready
   // before; 0 lets it go. Without the memory there is none, and no error.
   static void MakeStoreReady(std::size_t pixels);
 
