@@ -57,26 +57,29 @@ struct InkSink {
   }
   TRect ChangedRect() const { return left < right ? TRect{left, top, right, bottom} : TRect{}; }
 
-  // Streaks (when dry) scale the coverage by the ink of the bristle there.
-  unsigned Cover(int x, int y, double c) const {
-    if (dry) c *= bristles.InkAt(shape.Across(x + 0.5, y + 0.5));
-    return unsigned(c * 255 + 0.5);
-  }
   // The paper as it was at the press under pixel x of the current row, whose
   // mask held `laid`: where the stroke has laid nothing yet, the paper itself
   // still holds it, and reading it spares a second cache line per pixel.
   std::uint32_t Below(int x, unsigned laid) const { return laid ? under[x] : out[x]; }
 
-  void Edge(int y, int x, double c) {
-    std::uint8_t& m = *mask.At(x, y);
-    // Nothing lies above full coverage: spare the streaks' sums there.
-    if (dry && m == 255) return;
-    const unsigned cover = Cover(x, y, c);
-    if (cover <= m) return;
+  // Coverage `add` at pixel x of the current row, whose mask holds *m: ink
+  // where it grows the mask. Streaks (when dry) scale the coverage by the ink
+  // of the bristle there; they only lower it, so a pixel the plain coverage
+  // does not grow needs no streak. True when it laid ink.
+  bool Lay(int x, std::uint8_t* m, unsigned add) {
+    const unsigned laid = *m;
+    if (add <= laid) return false;
+    if (dry) {
+      add = unsigned(add * bristles.InkAt(shape.Across(x + 0.5, row + 0.5)) + 0.5);
+      if (add <= laid) return false;
+    }
+    out[x] = LayInk(Below(x, laid), ink, alpha[add]);
+    *m = std::uint8_t(add);
+    return true;
+  }
+  void Edge(int y, int x, std::uint8_t cover) {
     Row(y);
-    out[x] = LayInk(Below(x, m), ink, alpha[cover]);
-    m = std::uint8_t(cover);
-    Changed(x, y, x + 1);
+    if (Lay(x, mask.At(x, y), cover)) Changed(x, y, x + 1);
   }
   void Run(int y, int x0, int x1) {
     Row(y);
@@ -84,28 +87,8 @@ struct InkSink {
     for (int x = x0; x < x1;) {
       std::uint8_t* m = mask.At(x, y);
       const int end = std::min(x1, (x | (TInkMask::kTile - 1)) + 1);
-      if (!dry) {
-        // Full cover: the same ink wherever the stroke has not laid it yet.
-        const unsigned a = alpha[255];
-        for (; x < end; ++x, ++m) {
-          if (*m == 255) continue;
-          out[x] = LayInk(Below(x, *m), ink, a);
-          *m = 255;
-          first = std::min(first, x), last = x;
-        }
-        continue;
-      }
-      TTaperShape::TAcrossRow across(shape, x, y);
       for (; x < end; ++x, ++m) {
-        if (*m == 255) {  // no cover lies above it
-          across.Skip();
-          continue;
-        }
-        const unsigned cover = unsigned(bristles.InkAt(across.Next()) * 255 + 0.5);
-        if (cover <= *m) continue;
-        out[x] = LayInk(Below(x, *m), ink, alpha[cover]);
-        *m = std::uint8_t(cover);
-        first = std::min(first, x), last = x;
+        if (Lay(x, m, 255)) first = std::min(first, x), last = x;
       }
     }
     if (first <= last) Changed(first, y, last + 1);

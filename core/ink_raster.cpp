@@ -1,5 +1,7 @@
 #include "core/ink_raster.h"
 
+#include "core/simd.h"
+
 TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
   t_.R0 = std::max(t_.R0, 0.0);
   t_.R1 = std::max(t_.R1, 0.0);
@@ -47,13 +49,13 @@ TTaperShape::TRowCut TTaperShape::Prepare(double grow) const {
     return cut;
   }
   cut.Chords[1] = chord(t_.X1, t_.Y1, r1);
+  int sides = 0;
   for (const double sign : {-1.0, 1.0}) {
     const double nx = SideNormalX(sign), ny = SideNormalY(sign);
     const double px = t_.X0 + r0 * nx, py = t_.Y0 + r0 * ny;
     const double qx = t_.X1 + r1 * nx, qy = t_.Y1 + r1 * ny;
     if (py == qy) continue;  // level: the chords hold its ends
-    cut.Sides[cut.SideCount++] = {px, py, (qx - px) / (qy - py), std::min(py, qy),
-                                  std::max(py, qy)};
+    cut.Sides[sides++] = {px, py, (qx - px) / (qy - py), std::min(py, qy), std::max(py, qy)};
   }
   return cut;
 }
@@ -83,8 +85,12 @@ double TTaperShape::Distance(double px, double py, double* nx, double* ny) const
   return side * cos_ + along * sin_ - t_.R0;
 }
 
-bool TTaperShape::RowInterval(double y, double grow, double* left, double* right) const {
-  return Prepare(grow).Interval(y, left, right);
+TTaperShape::TStartDiscRow TTaperShape::StartDiscRow(double y) const {
+  D2 lo, hi;
+  TStartDiscRow row;
+  ConeRows(D2::All(y), &lo, &hi, &row.Inside);
+  row.Lo = lo[0], row.Hi = hi[0];
+  return row;
 }
 
 double TTaperShape::Top() const {
@@ -93,4 +99,131 @@ double TTaperShape::Top() const {
 
 double TTaperShape::Bottom() const {
   return std::ceil(std::max(t_.Y0 + t_.R0, t_.Y1 + t_.R1) + 1);
+}
+
+namespace {
+
+// Half the chords of a circle of squared radius rr at two heights y, or
+// -infinity where the line misses it.
+D2 HalfChords(double rr, double centreY, D2 y) {
+  const D2 dy = y - D2::All(centreY);
+  const D2 hh = D2::All(rr) - dy * dy;
+  const D2 h = Sqrt(Max(hh, D2::All(0)));
+  return Select(LessOrEqual(D2::All(0), hh), h, D2::All(-HUGE_VAL));
+}
+
+}  // namespace
+
+void TTaperShape::CutRows(const TRowCut& cut, D2 y, D2* lo, D2* hi) {
+  const D2 h0 = HalfChords(cut.Chords[0].RR, cut.Chords[0].Y, y);
+  const D2 h1 = HalfChords(cut.Chords[1].RR, cut.Chords[1].Y, y);
+  const D2 x0 = D2::All(cut.Chords[0].X), x1 = D2::All(cut.Chords[1].X);
+  *lo = Min(x0 - h0, x1 - h1);
+  *hi = Max(x0 + h0, x1 + h1);
+  for (const TRowCut::TSide& s : cut.Sides) {
+    if (s.Low > s.High) continue;  // no side: the same for every row
+    const D2 x = D2::All(s.PX) + (y - D2::All(s.PY)) * D2::All(s.Slope);
+    const D2 on = And(LessOrEqual(D2::All(s.Low), y), LessOrEqual(y, D2::All(s.High)));
+    *lo = Min(*lo, Select(on, x, D2::All(HUGE_VAL)));
+    *hi = Max(*hi, Select(on, x, D2::All(-HUGE_VAL)));
+  }
+}
+
+void TTaperShape::ConeRows(D2 y, D2* lo, D2* hi, bool* inside) const {
+  const D2 none = D2::All(HUGE_VAL), all = D2::All(-HUGE_VAL);
+  *inside = true;
+  *lo = none, *hi = all;
+  if (one_disc_) {
+    if (start_holds_all_) *lo = all, *hi = none;
+    return;
+  }
+  // Each term of k is >= 0 on a half-line of x from or to its root; a level
+  // one holds all or none of the row.
+  const D2 dy = y - D2::All(t_.Y0);
+  D2 from[2], to[2];
+  for (int i = 0; i < 2; ++i) {
+    const THalfLine& f = fronts_[i];
+    const D2 root = D2::All(t_.X0) - dy * D2::All(f.RiseOverSlope);
+    from[i] = f.Direction > 0 ? root : all;
+    to[i] = f.Direction < 0 ? root : none;
+    if (f.Direction == 0) {
+      const D2 empty = Less(dy * D2::All(f.Rise), D2::All(0));
+      from[i] = Select(empty, none, from[i]), to[i] = Select(empty, all, to[i]);
+    }
+  }
+  if (sin_ >= 0) {
+    // k is the smaller term: k >= 0 where both are, an interval; the start
+    // disc has the rest.
+    *inside = false;
+    *lo = Max(from[0], from[1]), *hi = Min(to[0], to[1]);
+    return;
+  }
+  // k is the larger term: k < 0 where neither is >= 0, between the two
+  // half-lines' complements (a term >= 0 nowhere leaves everything).
+  *lo = all, *hi = none;
+  for (int i = 0; i < 2; ++i) {
+    const D2 some = LessOrEqual(from[i], to[i]);
+    if (fronts_[i].Direction > 0)
+      *hi = Select(some, Min(*hi, from[i]), *hi);
+    else if (fronts_[i].Direction < 0)
+      *lo = Select(some, Max(*lo, to[i]), *lo);
+    else
+      *lo = Select(some, none, *lo), *hi = Select(some, all, *hi);
+  }
+}
+
+void TTaperShape::PlanRows(int top, int count, const TRect& clip, const TDisc* laid,
+                           TRowPlan* plans) const {
+  const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
+  const double skipSquare = skipRadius > 0 ? skipRadius * skipRadius : -1;
+  const D2 left = D2::All(clip.Left), right = D2::All(clip.Right);
+  const D2 half = D2::All(0.5);
+  // Pixel x has its centre at x + 0.5: the centres from lo to hi are the
+  // pixels from ceil(lo - 0.5) to floor(hi - 0.5). An empty interval
+  // (lo > hi, infinite or not) gives an empty range.
+  auto first = [&](D2 v, int* out) {  // ceil(v - 0.5) within the clip
+    const D2 c = Min(Max(v - half, left), right);
+    int i[2];
+    Truncate(c, i);
+    for (int k = 0; k < 2; ++k) out[k] = i[k] + (i[k] < c[k]);
+  };
+  auto end = [&](D2 v, int* out) {  // floor(v - 0.5) + 1 within the clip
+    const D2 c = Min(Max(v - half, left - D2::All(1)), right - D2::All(1));
+    int i[2];
+    Truncate(c, i);
+    for (int k = 0; k < 2; ++k) out[k] = i[k] - (i[k] > c[k]) + 1;
+  };
+  for (int row = 0; row < count; row += 2) {
+    const D2 y = D2::Of(top + row + 0.5, top + row + 1.5);
+    D2 lo, hi, inL, inR;
+    CutRows(grown_, y, &lo, &hi);
+    CutRows(shrunk_, y, &inL, &inR);
+    D2 coneLo = D2::All(HUGE_VAL),
+       coneHi = D2::All(-HUGE_VAL);       // centres the start disc alone covers
+    D2 skipLo = coneLo, skipHi = coneHi;  // centres it laid wholly
+    if (laid) {
+      bool inside;
+      D2 cLo, cHi;
+      ConeRows(y, &cLo, &cHi, &inside);
+      if (inside) {
+        coneLo = cLo, coneHi = cHi;
+      } else {
+        lo = Max(lo, cLo), hi = Min(hi, cHi);
+      }
+      const D2 h = HalfChords(skipSquare, laid->Y, y);
+      skipLo = D2::All(laid->X) - h, skipHi = D2::All(laid->X) + h;
+    }
+    // Each bound on its own within the clip, then within the row's range.
+    int x0[2], x1[2], in0[2], in1[2], skip0[2], skip1[2], cone0[2], cone1[2];
+    first(lo, x0), end(hi, x1), first(inL, in0), end(inR, in1);
+    first(skipLo, skip0), end(skipHi, skip1), first(coneLo, cone0), end(coneHi, cone1);
+    for (int k = 0; k < 2 && row + k < count; ++k) {
+      TRowPlan& p = plans[row + k];
+      p.X0 = x0[k], p.X1 = std::max(x0[k], x1[k]);
+      auto within = [&](int v) { return std::min(std::max(v, p.X0), p.X1); };
+      p.In0 = within(in0[k]), p.In1 = std::max(p.In0, within(in1[k]));
+      p.Skip0 = within(skip0[k]), p.Skip1 = std::max(p.Skip0, within(skip1[k]));
+      p.Cone0 = within(cone0[k]), p.Cone1 = std::max(p.Cone0, within(cone1[k]));
+    }
+  }
 }

@@ -5,16 +5,17 @@
 // A pixel's coverage is the share of its square that a straight edge through
 // the nearest boundary point, along the boundary's normal there, leaves
 // inside: exact for straight sides, and close to the true area for the round
-// ends at the brush's radii. Rows are cut in closed form: per row the span
-// whose pixels lie wholly inside is reported as one run, and only the few
-// pixels of the edge band get a distance test.
+// ends at the brush's radii. Rows are cut in closed form, two at a time: per
+// row the span whose pixels lie wholly inside is reported as one run, and
+// only the few pixels of the edge band get a distance test, four at a time.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/bitmap.h"
-#include "core/ink_edge_coverage.h"
 
 // Half the diagonal of a pixel: a pixel whose centre lies farther than this
 // from the boundary is wholly inside or wholly outside.
@@ -33,30 +34,11 @@ class TTaperShape {
   // Signed distance of (px, py) from the boundary (negative inside), and the
   // boundary's outward normal at the nearest point.
   double Distance(double px, double py, double* nx, double* ny) const;
-  // Coverage of the pixel whose centre is (px, py), 0 to 1: the same sums as
-  // Distance, and the edge's coverage from the table (EdgeCoverage).
-  double CoverageAt(double px, double py) const {
-    const double qx = px - t_.X0, qy = py - t_.Y0;
-    if (one_disc_) return DiscCoverage(qx, qy, t_.R0);
-    const double along = qx * ux_ + qy * uy_;
-    const double across = qy * ux_ - qx * uy_;
-    const double side = std::fabs(across);
-    const double k = cos_ * along - sin_ * side;
-    if (k < 0) return DiscCoverage(qx, qy, t_.R0);
-    if (k > cos_length_) return DiscCoverage(px - t_.X1, py - t_.Y1, t_.R1);
-    return EdgeCoverage(side * cos_ + along * sin_ - t_.R0, side_slant_[across < 0 ? 0 : 1]);
-  }
-  // Where the line at height y meets the shape grown by `grow` (shrunk when
-  // negative): [*left, *right]; false when it misses it.
-  bool RowInterval(double y, double grow, double* left, double* right) const;
-  // The same for the two grows the rasteriser asks per row, by half a
-  // pixel's diagonal out (grown) and in, from parts prepared once.
-  bool GrownRow(double y, double* left, double* right) const {
-    return grown_.Interval(y, left, right);
-  }
-  bool ShrunkRow(double y, double* left, double* right) const {
-    return shrunk_.Interval(y, left, right);
-  }
+  // Coverage (0..255) of `count` pixels whose centres lie at (ax[i], ay[i])
+  // from the start disc's centre: the edge through the nearest boundary
+  // point, as Distance finds it, computed four pixels at a time
+  // (core/ink_row_cover.cpp). The arrays hold `count` rounded up to 4.
+  void CoverPixels(const float* ax, const float* ay, int count, std::uint8_t* cover) const;
   // Rows the shape may touch: from Top() to before Bottom().
   double Top() const;
   double Bottom() const;
@@ -72,26 +54,10 @@ class TTaperShape {
     return r > 0 ? std::clamp(across / r, -1.0, 1.0) : 0.0;
   }
   double Along(double px, double py) const { return (px - t_.X0) * ux_ + (py - t_.Y0) * uy_; }
-  // Across for the pixel centres of row y from column x0 on, one per call of
-  // Next(): the same sums, stepped along the row.
-  class TAcrossRow {
-   public:
-    TAcrossRow(const TTaperShape& s, int x0, int y)
-        : s_(s), qx_(x0 + 0.5 - s.t_.X0), qy_(y + 0.5 - s.t_.Y0) {}
-    double Next() {
-      const double across = qy_ * s_.ux_ - qx_ * s_.uy_;
-      const double share =
-          std::min(std::max(0.0, (qx_ * s_.ux_ + qy_ * s_.uy_) * s_.inverse_length_), 1.0);
-      const double r = s_.t_.R0 + (s_.t_.R1 - s_.t_.R0) * share;
-      qx_ += 1;
-      return r > 0 ? std::min(std::max(-1.0, across / r), 1.0) : 0.0;
-    }
-    void Skip() { qx_ += 1; }
-
-   private:
-    const TTaperShape& s_;
-    double qx_, qy_;
-  };
+  // What the rasteriser needs of each row from `top` on, for `count` rows
+  // (see TRowPlan below), two rows at a time.
+  void PlanRows(int top, int count, const TRect& clip, const struct TDisc* laid,
+                struct TRowPlan* plans) const;
 
   const TTaper& Taper() const { return t_; }
   // True where the start disc alone is the nearest part of the boundary (or
@@ -109,49 +75,11 @@ class TTaperShape {
     bool Inside = true;
     double Lo = HUGE_VAL, Hi = -HUGE_VAL;
   };
-  TStartDiscRow StartDiscRow(double y) const {
-    TStartDiscRow row;
-    if (one_disc_) {
-      if (start_holds_all_) row.Lo = -HUGE_VAL, row.Hi = HUGE_VAL;
-      return row;
-    }
-    // Each term is >= 0 on a half-line of x from or to its root; a level
-    // one holds all or none.
-    const double dy = y - t_.Y0;
-    double from[2], to[2];
-    for (int i = 0; i < 2; ++i) {
-      const THalfLine& f = fronts_[i];
-      const double root = t_.X0 - dy * f.RiseOverSlope;
-      from[i] = f.Direction > 0 ? root : -HUGE_VAL;
-      to[i] = f.Direction < 0 ? root : HUGE_VAL;
-      if (f.Direction == 0 && dy * f.Rise < 0) from[i] = HUGE_VAL, to[i] = -HUGE_VAL;
-    }
-    if (sin_ >= 0) {
-      // k is the smaller term: k >= 0 where both are, an interval; the start
-      // disc has the rest.
-      row.Inside = false;
-      row.Lo = std::max(from[0], from[1]), row.Hi = std::min(to[0], to[1]);
-      return row;
-    }
-    // k is the larger term: k < 0 where neither is >= 0, between the two
-    // half-lines' complements.
-    row.Lo = -HUGE_VAL, row.Hi = HUGE_VAL;
-    for (int i = 0; i < 2; ++i) {
-      if (from[i] > to[i]) continue;  // none: its complement is everything
-      if (fronts_[i].Direction > 0)
-        row.Hi = std::min(row.Hi, from[i]);
-      else if (fronts_[i].Direction < 0)
-        row.Lo = std::max(row.Lo, to[i]);
-      else
-        row.Lo = HUGE_VAL, row.Hi = -HUGE_VAL;  // all: none are the disc's
-    }
-    return row;
-  }
+  TStartDiscRow StartDiscRow(double y) const;
 
  private:
   // A disc's chord and the two tangent sides cut at a height, with every
-  // per-shape term computed once; the sums are the same as RowInterval's so
-  // both give the same bits.
+  // per-shape term computed once.
   struct TRowCut {
     struct TChord {
       double X = 0, Y = 0, R = -1, RR = -1;  // R < 0 (RR < 0): no chord
@@ -161,40 +89,14 @@ class TTaperShape {
       double Low = 1, High = 0;          // its heights (empty when Low > High)
     };
     TChord Chords[2];
-    TSide Sides[2];
-    int SideCount = 0;
-
-    static void Cut(const TChord& c, double y, double& lo, double& hi) {
-      const double dy = y - c.Y;
-      const double hh = c.RR - dy * dy;
-      if (!(hh >= 0)) return;
-      const double h = std::sqrt(hh);
-      lo = std::min(lo, c.X - h), hi = std::max(hi, c.X + h);
-    }
-    bool Interval(double y, double* left, double* right) const {
-      double lo = HUGE_VAL, hi = -HUGE_VAL;
-      Cut(Chords[0], y, lo, hi);
-      Cut(Chords[1], y, lo, hi);
-      for (int i = 0; i < SideCount; ++i) {
-        const TSide& s = Sides[i];
-        if (y < s.Low || y > s.High) continue;
-        const double x = s.PX + (y - s.PY) * s.Slope;
-        lo = std::min(lo, x), hi = std::max(hi, x);
-      }
-      if (lo > hi) return false;
-      *left = lo, *right = hi;
-      return true;
-    }
+    TSide Sides[2];  // empty ones: Low > High
   };
   TRowCut Prepare(double grow) const;
-  // Coverage of the pixel whose centre is (ox, oy) from the centre of a disc
-  // of radius r: the edge through the nearest point of its circle. (At the
-  // centre itself any normal gives the same answer, 1 for r > 0.75.)
-  static double DiscCoverage(double ox, double oy, double r) {
-    const double ax = std::fabs(ox), ay = std::fabs(oy);
-    const double len = std::sqrt(ox * ox + oy * oy);
-    return EdgeCoverage(len - r, std::min(ax, ay) / std::max(len, 1e-300));
-  }
+  // Where the lines at two heights y meet the cut shape: [*lo, *hi] per lane
+  // (lo > hi where one misses it).
+  static void CutRows(const TRowCut& cut, struct D2 y, struct D2* lo, struct D2* hi);
+  // StartDiscRow for two heights at once.
+  void ConeRows(struct D2 y, struct D2* lo, struct D2* hi, bool* inside) const;
   // The boundary's outward normal on the side left (1) or right (0) of the
   // axis.
   double SideNormalX(double sign) const { return -uy_ * sign * cos_ + ux_ * sin_; }
@@ -247,6 +149,14 @@ struct TDisc {
   double X = 0, Y = 0, R = 0;
 };
 
+// One row's pixels: the shape touches X0 .. X1 - 1 (none when X0 >= X1),
+// covers In0 .. In1 - 1 wholly, and leaves Skip0 .. Skip1 - 1 and
+// Cone0 .. Cone1 - 1 out (what the laid disc gave already). Every range lies
+// within X0 .. X1.
+struct TRowPlan {
+  int X0, X1, In0, In1, Skip0, Skip1, Cone0, Cone1;
+};
+
 // The pixels x0 .. x1 - 1 of a row without the two ranges [a0, a1) and
 // [b0, b1) (either may be empty), as up to three ranges in order.
 struct TRowRanges {
@@ -265,9 +175,18 @@ struct TRowRanges {
   }
 };
 
-// Reports the pixels of `shape` within `clip` to `sink`, row by row:
+// Edge pixels gathered for their coverage, computed together.
+struct TEdgeBatch {
+  static constexpr int kSize = 128;
+  int Count = 0;
+  int X[kSize], Y[kSize];
+  alignas(16) float AX[kSize + 3], AY[kSize + 3];  // centres from the start disc's
+  alignas(16) std::uint8_t Cover[kSize + 3];
+};
+
+// Reports the pixels of `shape` within `clip` to `sink`:
 //   sink.Run(y, x0, x1)      pixels x0 .. x1 - 1 of row y wholly covered;
-//   sink.Edge(y, x, cover)   an edge pixel with coverage 0 < cover < 1.
+//   sink.Edge(y, x, cover)   an edge pixel with coverage 0 < cover <= 255.
 // Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
 // starts on the disc the previous piece ended with, which has laid them
 // already, and so are the pixels whose coverage that disc alone gives, so
@@ -275,70 +194,52 @@ struct TRowRanges {
 template <class Sink>
 void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
                  const TDisc* laid = nullptr) {
+  TEdgeBatch batch;
+  auto flush = [&] {
+    const int n = batch.Count;
+    for (int i = n; i < n + 3; ++i) batch.AX[i] = batch.AY[i] = 0;
+    shape.CoverPixels(batch.AX, batch.AY, n, batch.Cover);
+    for (int i = 0; i < n; ++i) {
+      const unsigned c = batch.Cover[i];
+      if (c > 0) sink.Edge(batch.Y[i], batch.X[i], std::uint8_t(c));
+    }
+    batch.Count = 0;
+  };
+  const double startX = shape.Taper().X0, startY = shape.Taper().Y0;
   const int top = ClampToInt(shape.Top(), clip.Top, clip.Bottom);
   const int bottom = ClampToInt(shape.Bottom(), top, clip.Bottom);
-  const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
-  const double skipSquare = skipRadius > 0 ? skipRadius * skipRadius : -1;
-  for (int y = top; y < bottom; ++y) {
-    // Pixel x has its centre at x + 0.5: the centres from lo to hi are the
-    // pixels from ceil(lo - 0.5) to floor(hi - 0.5).
-    const double cy = y + 0.5;
-    double lo, hi;
-    if (!shape.GrownRow(cy, &lo, &hi)) continue;
-    double coneLo = HUGE_VAL, coneHi = -HUGE_VAL;  // centres the start disc alone covers
-    double skipLo = HUGE_VAL, skipHi = -HUGE_VAL;  // centres it laid wholly
-    if (laid) {
-      const TTaperShape::TStartDiscRow cone = shape.StartDiscRow(cy);
-      if (cone.Inside) {
-        coneLo = cone.Lo, coneHi = cone.Hi;
-      } else {
-        lo = std::max(lo, cone.Lo), hi = std::min(hi, cone.Hi);
-        if (!(lo <= hi)) continue;
+  // Edge pixels are gathered, the wholly covered run goes out at once.
+  auto edges = [&](int y, float ay, int from, int to) {
+    for (int x = from; x < to; ++x) {
+      if (batch.Count == TEdgeBatch::kSize) flush();
+      const int i = batch.Count++;
+      batch.X[i] = x, batch.Y[i] = y;
+      batch.AX[i] = float(x + 0.5 - startX), batch.AY[i] = ay;
+    }
+  };
+  auto range = [&](int y, float ay, const TRowPlan& p, int from, int to) {
+    edges(y, ay, from, std::min(to, p.In0));
+    const int run0 = std::max(from, p.In0), run1 = std::min(to, p.In1);
+    if (run0 < run1) sink.Run(y, run0, run1);
+    edges(y, ay, std::max(from, p.In1), to);
+  };
+  constexpr int kRowsAtOnce = 64;
+  TRowPlan plans[kRowsAtOnce];
+  for (int rows = top; rows < bottom; rows += kRowsAtOnce) {
+    const int count = std::min(kRowsAtOnce, bottom - rows);
+    shape.PlanRows(rows, count, clip, laid, plans);
+    for (int r = 0; r < count; ++r) {
+      const TRowPlan& plan = plans[r];
+      if (plan.X0 >= plan.X1) continue;
+      const int y = rows + r;
+      const float ay = float(y + 0.5 - startY);
+      if (plan.Skip0 >= plan.Skip1 && plan.Cone0 >= plan.Cone1) {
+        range(y, ay, plan, plan.X0, plan.X1);
+        continue;
       }
-      const double dy = cy - laid->Y;
-      const double hh = skipSquare - dy * dy;
-      if (hh > 0) {
-        const double h = std::sqrt(hh);
-        skipLo = laid->X - h, skipHi = laid->X + h;
-      }
+      const TRowRanges ranges(plan.X0, plan.X1, plan.Skip0, plan.Skip1, plan.Cone0, plan.Cone1);
+      for (int i = 0; i < ranges.Count; ++i) range(y, ay, plan, ranges.From[i], ranges.To[i]);
     }
-    const int x0 = CeilToInt(lo - 0.5, clip.Left, clip.Right);
-    const int x1 = FloorToIntPlusOne(hi - 0.5, x0, clip.Right);
-    if (x0 >= x1) continue;
-    int in0 = x1, in1 = x1;  // the wholly covered run, empty unless found
-    double inL, inR;
-    if (shape.ShrunkRow(cy, &inL, &inR)) {
-      in0 = CeilToInt(inL - 0.5, x0, x1);
-      in1 = FloorToIntPlusOne(inR - 0.5, in0, x1);
-    }
-    auto edges = [&](int from, int to) {
-      double px = from + 0.5;
-      for (int x = from; x < to; ++x, px += 1) {
-        const double c = shape.CoverageAt(px, cy);
-        if (c > 0) sink.Edge(y, x, c);
-      }
-    };
-    // Edge pixels, the wholly covered run and edge pixels again.
-    auto range = [&](int from, int to) {
-      edges(from, std::min(to, in0));
-      if (std::max(from, in0) < std::min(to, in1))
-        sink.Run(y, std::max(from, in0), std::min(to, in1));
-      edges(std::max(from, in1), to);
-    };
-    if (skipLo > skipHi && coneLo > coneHi) {
-      range(x0, x1);
-      continue;
-    }
-    int skip0 = x1, skip1 = x1, cone0 = x1, cone1 = x1;
-    if (skipLo <= skipHi) {
-      skip0 = CeilToInt(skipLo - 0.5, x0, x1);
-      skip1 = FloorToIntPlusOne(skipHi - 0.5, skip0, x1);
-    }
-    if (coneLo <= coneHi) {
-      cone0 = CeilToInt(coneLo - 0.5, x0, x1);
-      cone1 = FloorToIntPlusOne(coneHi - 0.5, cone0, x1);
-    }
-    const TRowRanges ranges(x0, x1, skip0, skip1, cone0, cone1);
-    for (int i = 0; i < ranges.Count; ++i) range(ranges.From[i], ranges.To[i]);
   }
+  if (batch.Count > 0) flush();
 }

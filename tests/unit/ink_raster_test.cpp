@@ -11,8 +11,34 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
+
+// The share of a unit pixel square on the inner side of a straight edge at
+// signed distance d from its centre (positive: outside) with normal (nx, ny).
+inline double HalfPlaneCoverage(double d, double nx, double ny) {
+  // The inner side is where n . (p - centre) <= -d. Over the pixel, n . p is
+  // the sum of two uniform variables of widths a >= b: its distribution is a
+  // trapezoid with ramps of width b at both ends.
+  double a = std::fabs(nx), b = std::fabs(ny);
+  if (a < b) std::swap(a, b);
+  const double t = -d;
+  const double half = 0.5 * (a + b);
+  if (t <= -half) return 0;
+  if (t >= half) return 1;
+  if (b < 1e-12) return 0.5 + t / a;
+  const double flat = 0.5 * (a - b);
+  if (t < -flat) {
+    const double s = t + half;
+    return s * s / (2 * a * b);
+  }
+  if (t > flat) {
+    const double s = half - t;
+    return 1 - s * s / (2 * a * b);
+  }
+  return 0.5 + t / a;
+}
 
 // Where the line at height y meets the union of discs along the taper.
 bool ModelChord(const TTaper& t, double y, double* left, double* right) {
@@ -58,7 +84,7 @@ struct Collect {
     for (int x = x0; x < x1; ++x) grid[{x, y}] += 1;
     runPixels += x1 - x0;
   }
-  void Edge(int y, int x, double c) { grid[{x, y}] += c; }
+  void Edge(int y, int x, std::uint8_t c) { grid[{x, y}] += c / 255.0; }
 };
 
 TEST(InkRasterTest, HalfPlaneCoverageOfAPixel) {
@@ -76,24 +102,41 @@ TEST(InkRasterTest, HalfPlaneCoverageOfAPixel) {
   }
 }
 
-// The table the rasteriser reads edge coverage from, against the closed form
-// over a grid of distances (beyond the table's reach on both sides too) and
-// normals from level to diagonal.
-TEST(InkRasterTest, CoverageTableFollowsTheClosedForm) {
-  double worst = 0;
-  for (int k = 0; k <= 180; ++k) {
-    const double angle = k * (std::acos(-1.0) / 2) / 180;  // 0 .. 90 degrees
-    const double nx = std::cos(angle), ny = std::sin(angle);
-    for (int i = -500; i <= 500; ++i) {
-      const double d = i / 500.0;
-      const double got = EdgeCoverage(d, std::min(nx, ny));
-      worst = std::max(worst, std::fabs(got - HalfPlaneCoverage(d, nx, ny)));
-      if (std::fabs(d) >= 0.75) {
-        EXPECT_EQ(got, d > 0 ? 0.0 : 1.0) << d;
+// The edge pixels' coverage, computed four at a time in floats, against the
+// closed form at each pixel's nearest boundary point in doubles, over every
+// pixel around tapers of every kind: within rounding to 1/255.
+TEST(InkRasterTest, EdgePixelsFollowTheDistanceModel) {
+  for (const TTaper t : {
+           TTaper{50.3, 50.6, 12.2, 58.1, 53.4, 7.3},   // shrinking
+           TTaper{50.3, 50.6, 6.2, 46.9, 61.4, 11.3},   // growing
+           TTaper{50.3, 50.6, 9.0, 61.7, 50.6, 9.0},    // even, level
+           TTaper{50.3, 50.6, 9.0, 50.3, 40.2, 9.0},    // even, straight up
+           TTaper{50.3, 50.6, 3.3, 52.2, 51.3, 14.1},   // the end holds the start
+           TTaper{50.5, 50.5, 0.5, 70.25, 62.75, 0.5},  // a hairline
+           TTaper{50.5, 50.5, 7.0, 50.5, 50.5, 7.0},    // one disc
+       }) {
+    SCOPED_TRACE(testing::Message() << t.X0 << "," << t.Y0 << " r" << t.R0 << " -> " << t.X1 << ","
+                                    << t.Y1 << " r" << t.R1);
+    const TTaperShape shape(t);
+    std::vector<float> ax, ay;
+    std::vector<double> expected;
+    for (int y = 30; y < 80; ++y) {
+      for (int x = 30; x < 80; ++x) {
+        double nx, ny;
+        const double d = shape.Distance(x + 0.5, y + 0.5, &nx, &ny);
+        expected.push_back(HalfPlaneCoverage(d, nx, ny) * 255);
+        ax.push_back(float(x + 0.5 - shape.Taper().X0));
+        ay.push_back(float(y + 0.5 - shape.Taper().Y0));
       }
     }
+    const int n = int(expected.size());
+    ax.resize(n + 3), ay.resize(n + 3);
+    std::vector<std::uint8_t> cover(n + 3);
+    shape.CoverPixels(ax.data(), ay.data(), n, cover.data());
+    double worst = 0;
+    for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(cover[i] - expected[i]));
+    EXPECT_LE(worst, 1.0);
   }
-  EXPECT_LE(worst, 0.0025);
 }
 
 // The start disc's pixels of a row found at once agree with the test per
@@ -168,7 +211,7 @@ struct KeepLargest {
   void Run(int y, int x0, int x1) {
     for (int x = x0; x < x1; ++x) Set(x, y, 1);
   }
-  void Edge(int y, int x, double c) { Set(x, y, c); }
+  void Edge(int y, int x, std::uint8_t c) { Set(x, y, c / 255.0); }
 };
 
 TEST(InkRasterTest, PiecesSkipWhatTheirStartDiscLaid) {
