@@ -93,12 +93,14 @@ TTaperShape::TStartDiscRow TTaperShape::StartDiscRow(double y) const {
   return row;
 }
 
+// A row touches the shape when its pixels' centres come within half a
+// pixel's diagonal of it.
 double TTaperShape::Top() const {
-  return std::floor(std::min(t_.Y0 - t_.R0, t_.Y1 - t_.R1) - 1);
+  return std::floor(std::min(t_.Y0 - t_.R0, t_.Y1 - t_.R1) - kHalfDiagonal - 0.5);
 }
 
 double TTaperShape::Bottom() const {
-  return std::ceil(std::max(t_.Y0 + t_.R0, t_.Y1 + t_.R1) + 1);
+  return std::floor(std::max(t_.Y0 + t_.R0, t_.Y1 + t_.R1) + kHalfDiagonal - 0.5) + 1;
 }
 
 namespace {
@@ -114,8 +116,9 @@ D2 HalfChords(double rr, double centreY, D2 y) {
 
 }  // namespace
 
-void TTaperShape::CutRows(const TRowCut& cut, D2 y, D2* lo, D2* hi) {
+void TTaperShape::CutRows(const TRowCut& cut, D2 y, D2* lo, D2* hi, D2* startChord) {
   const D2 h0 = HalfChords(cut.Chords[0].RR, cut.Chords[0].Y, y);
+  *startChord = h0;
   const D2 h1 = HalfChords(cut.Chords[1].RR, cut.Chords[1].Y, y);
   const D2 x0 = D2::All(cut.Chords[0].X), x1 = D2::All(cut.Chords[1].X);
   *lo = Min(x0 - h0, x1 - h1);
@@ -176,28 +179,25 @@ void TTaperShape::PlanRows(int top, int count, const TRect& clip, const TDisc* l
                            TRowPlan* plans) const {
   const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
   const double skipSquare = skipRadius > 0 ? skipRadius * skipRadius : -1;
+  const bool laidIsStart = laid && skipRadius > 0 && laid->X == t_.X0 && laid->Y == t_.Y0 &&
+                           laid->R == t_.R0 && shrunk_.Chords[0].RR == skipSquare;
   const D2 left = D2::All(clip.Left), right = D2::All(clip.Right);
   const D2 half = D2::All(0.5);
   // Pixel x has its centre at x + 0.5: the centres from lo to hi are the
   // pixels from ceil(lo - 0.5) to floor(hi - 0.5). An empty interval
   // (lo > hi, infinite or not) gives an empty range.
   auto first = [&](D2 v, int* out) {  // ceil(v - 0.5) within the clip
-    const D2 c = Min(Max(v - half, left), right);
-    int i[2];
-    Truncate(c, i);
-    for (int k = 0; k < 2; ++k) out[k] = i[k] + (i[k] < c[k]);
+    CeilToInts(Min(Max(v - half, left), right), out);
   };
+  const D2 lastLeft = left - D2::All(1), lastRight = right - D2::All(1);
   auto end = [&](D2 v, int* out) {  // floor(v - 0.5) + 1 within the clip
-    const D2 c = Min(Max(v - half, left - D2::All(1)), right - D2::All(1));
-    int i[2];
-    Truncate(c, i);
-    for (int k = 0; k < 2; ++k) out[k] = i[k] - (i[k] > c[k]) + 1;
+    FloorToIntsPlusOne(Min(Max(v - half, lastLeft), lastRight), out);
   };
   for (int row = 0; row < count; row += 2) {
     const D2 y = D2::Of(top + row + 0.5, top + row + 1.5);
-    D2 lo, hi, inL, inR;
-    CutRows(grown_, y, &lo, &hi);
-    CutRows(shrunk_, y, &inL, &inR);
+    D2 lo, hi, inL, inR, startChord;
+    CutRows(grown_, y, &lo, &hi, &startChord);
+    CutRows(shrunk_, y, &inL, &inR, &startChord);
     D2 coneLo = D2::All(HUGE_VAL),
        coneHi = D2::All(-HUGE_VAL);       // centres the start disc alone covers
     D2 skipLo = coneLo, skipHi = coneHi;  // centres it laid wholly
@@ -210,7 +210,8 @@ void TTaperShape::PlanRows(int top, int count, const TRect& clip, const TDisc* l
       } else {
         lo = Max(lo, cLo), hi = Min(hi, cHi);
       }
-      const D2 h = HalfChords(skipSquare, laid->Y, y);
+      // Laid on the start disc, the shrunk cut has its chord already.
+      const D2 h = laidIsStart ? startChord : HalfChords(skipSquare, laid->Y, y);
       skipLo = D2::All(laid->X) - h, skipHi = D2::All(laid->X) + h;
     }
     // Each bound on its own within the clip, then within the row's range.

@@ -93,8 +93,10 @@ class TTaperShape {
   };
   TRowCut Prepare(double grow) const;
   // Where the lines at two heights y meet the cut shape: [*lo, *hi] per lane
-  // (lo > hi where one misses it).
-  static void CutRows(const TRowCut& cut, struct D2 y, struct D2* lo, struct D2* hi);
+  // (lo > hi where one misses it);
+  // *startChord: the start disc's half chords.
+  static void CutRows(const TRowCut& cut, struct D2 y, struct D2* lo, struct D2* hi,
+                      struct D2* startChord);
   // StartDiscRow for two heights at once.
   void ConeRows(struct D2 y, struct D2* lo, struct D2* hi, bool* inside) const;
   // The boundary's outward normal on the side left (1) or right (0) of the

@@ -2,21 +2,21 @@
 // branches: every pixel takes the nearest part of the boundary (the start
 // disc, the end disc or a side), the signed distance and normal there, and
 // the share of its square inside the edge through that point.
+#include <cmath>
+
 #include "core/ink_raster.h"
 #include "core/simd.h"
 
 namespace {
 
-// HalfPlaneCoverage of a unit square for an edge at distance d (positive:
-// the centre lies outside) whose normal has the smaller component b: the
-// distribution of a sum of two uniform variables of widths a >= b, from the
+// The share of a unit square inside an edge at distance d (positive: the
+// centre lies outside) whose normal has the components a >= b >= 0: the
+// distribution of a sum of two uniform variables of widths a and b, from the
 // ramps' squares. Below a slant of 1/64 the ramps are too short to matter
-// (under 1/500) and the sum's difference of squares would lose digits: the
-// straight line 1/2 - d/a holds there.
-F4 SquareCoverage(F4 d, F4 b) {
+// (under 1/500) and their difference of squares would lose digits: the
+// straight line 1/2 - d/a holds there. One division serves both forms.
+F4 SquareCoverage(F4 d, F4 a, F4 b) {
   const F4 zero = F4::All(0), one = F4::All(1), half = F4::All(0.5f);
-  b = Min(Max(b, zero), F4::All(0.70710677f));
-  const F4 a = Sqrt(one - b * b);
   const F4 t = zero - d;
   const F4 outer = half * (a + b), inner = half * (a - b);
   auto square = [&](F4 s) {
@@ -24,8 +24,10 @@ F4 SquareCoverage(F4 d, F4 b) {
     return s * s;
   };
   const F4 ramps = square(t + outer) - square(t + inner) - square(t - inner) + square(t - outer);
-  const F4 slanted = ramps / (F4::All(2) * a * Max(b, F4::All(1.0f / 64)));
-  const F4 straight = half + t / a;
+  const F4 slant = Max(b, F4::All(1.0f / 64));
+  const F4 perArea = one / (F4::All(2) * a * slant);  // 1 / (2 a b)
+  const F4 slanted = ramps * perArea;
+  const F4 straight = half + t * (F4::All(2) * slant * perArea);  // 1/2 + t / a
   const F4 c = Select(Less(b, F4::All(1.0f / 64)), straight, slanted);
   return Min(Max(c, zero), one);
 }
@@ -40,6 +42,8 @@ void TTaperShape::CoverPixels(const float* ax, const float* ay, int count,
   const F4 endX = F4::All(float(t_.X1 - t_.X0)), endY = F4::All(float(t_.Y1 - t_.Y0));
   const F4 r0 = F4::All(float(t_.R0)), r1 = F4::All(float(t_.R1));
   const F4 slantRight = F4::All(float(side_slant_[0])), slantLeft = F4::All(float(side_slant_[1]));
+  auto larger = [](double b) { return F4::All(float(std::sqrt(1 - b * b))); };
+  const F4 straightRight = larger(side_slant_[0]), straightLeft = larger(side_slant_[1]);
   const F4 zero = F4::All(0), scale = F4::All(255);
   for (int i = 0; i < count; i += 4) {
     const F4 x = F4::Load(ax + i), y = F4::Load(ay + i);
@@ -51,14 +55,22 @@ void TTaperShape::CoverPixels(const float* ax, const float* ay, int count,
     const F4 byEnd = Less(cosLength, k);
     // A round end: the start disc's or the end disc's.
     const F4 ox = Select(byStart, x, x - endX), oy = Select(byStart, y, y - endY);
+    // Its normal is the offset over its length: the larger component is at
+    // least the square root of 1/2 (any normal at the centre itself).
     const F4 len = Sqrt(ox * ox + oy * oy);
     const F4 discD = len - Select(byStart, r0, r1);
-    const F4 discB = Min(Abs(ox), Abs(oy)) / Max(len, F4::All(1e-30f));
+    const F4 perLen = F4::All(1) / Max(len, F4::All(1e-30f));
+    const F4 discA = Max(Max(Abs(ox), Abs(oy)) * perLen, F4::All(0.70710677f));
+    const F4 discB = Min(Min(Abs(ox), Abs(oy)) * perLen, discA);
     // A side: |across| cos + along sin - R0, its normal leaning by the taper.
     const F4 sideD = side * cos + along * sin - r0;
-    const F4 sideB = Select(Less(across, zero), slantRight, slantLeft);
+    const F4 right = Less(across, zero);
+    const F4 sideA = Select(right, straightRight, straightLeft);
+    const F4 sideB = Select(right, slantRight, slantLeft);
     const F4 byDisc = Or(byStart, byEnd);
-    const F4 c = SquareCoverage(Select(byDisc, discD, sideD), Select(byDisc, discB, sideB)) * scale;
+    const F4 c = SquareCoverage(Select(byDisc, discD, sideD), Select(byDisc, discA, sideA),
+                                Select(byDisc, discB, sideB)) *
+                 scale;
     StoreBytes(c, cover + i);
   }
 }

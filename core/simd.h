@@ -174,11 +174,25 @@ struct D2 {
   friend D2 Select(D2 mask, D2 yes, D2 no) {
     return {_mm_or_pd(_mm_and_pd(mask.v, yes.v), _mm_andnot_pd(mask.v, no.v))};
   }
-  // Each lane, which must lie within the ints, toward zero.
-  friend void Truncate(D2 a, int* out) {
+  // ceil(a) and floor(a) + 1 per lane, for lanes within the ints.
+  // (Truncation goes toward zero: one up where it fell below a, one down
+  // where it rose above.)
+  friend void CeilToInts(D2 a, int* out) {
     const __m128i i = _mm_cvttpd_epi32(a.v);
-    out[0] = _mm_cvtsi128_si32(i);
-    out[1] = _mm_cvtsi128_si32(_mm_srli_si128(i, 4));
+    const __m128d below = _mm_cmplt_pd(_mm_cvtepi32_pd(i), a.v);
+    Store(_mm_sub_epi32(i, LowInts(below)), out);
+  }
+  friend void FloorToIntsPlusOne(D2 a, int* out) {
+    const __m128i i = _mm_cvttpd_epi32(a.v);
+    const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(i), a.v);
+    Store(_mm_sub_epi32(_mm_add_epi32(i, LowInts(above)), _mm_set1_epi32(-1)), out);
+  }
+  // A two-lane mask as -1 or 0 in the low two ints.
+  static __m128i LowInts(__m128d mask) {
+    return _mm_shuffle_epi32(_mm_castpd_si128(mask), _MM_SHUFFLE(3, 1, 2, 0));
+  }
+  static void Store(__m128i i, int* out) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), i);
   }
   double operator[](int i) const {
     alignas(16) double d[2];
