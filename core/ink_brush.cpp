@@ -37,6 +37,7 @@ struct InkSink {
   bool dry;
   std::uint32_t ink;
   const std::uint8_t* alpha;  // opacity per coverage at the stroke's density
+  bool opaque;                // full cover lays the ink itself: wet, at full density
   // The changed pixels' bounds, gathered as ints and merged once per piece.
   int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
   // The row last written: the rasteriser goes row by row.
@@ -77,9 +78,26 @@ struct InkSink {
     *m = std::uint8_t(add);
     return true;
   }
-  void Edge(int y, int x, std::uint8_t cover) {
-    Row(y);
-    if (Lay(x, mask.At(x, y), cover)) Changed(x, y, x + 1);
+  void Edges(const int* xs, const int* ys, const std::uint8_t* cover, int count) {
+    int x0 = INT_MAX, x1 = INT_MIN;
+    int tile = INT_MIN;         // the mask tile's column
+    std::uint8_t* m = nullptr;  // its row, from its first pixel
+    for (int i = 0; i < count; ++i) {
+      const int x = xs[i], y = ys[i];
+      if (y != row) {
+        if (x0 <= x1) Changed(x0, row, x1);
+        x0 = INT_MAX, x1 = INT_MIN, tile = INT_MIN;
+        Row(y);
+      }
+      // Pixels come in rows' order: one tile lookup serves a tile's run.
+      if ((x >> TInkMask::kTileShift) != tile) {
+        tile = x >> TInkMask::kTileShift;
+        m = mask.At(tile << TInkMask::kTileShift, y);
+      }
+      if (Lay(x, m + (x & (TInkMask::kTile - 1)), cover[i]))
+        x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+    }
+    if (x0 <= x1) Changed(x0, row, x1);
   }
   void Run(int y, int x0, int x1) {
     Row(y);
@@ -87,6 +105,15 @@ struct InkSink {
     for (int x = x0; x < x1;) {
       std::uint8_t* m = mask.At(x, y);
       const int end = std::min(x1, (x | (TInkMask::kTile - 1)) + 1);
+      if (opaque) {
+        // Full cover of opaque ink is the ink itself, whatever lay below.
+        for (; x < end; ++x, ++m) {
+          if (*m == 255) continue;
+          out[x] = ink, *m = 255;
+          first = std::min(first, x), last = x;
+        }
+        continue;
+      }
       for (; x < end; ++x, ++m) {
         if (Lay(x, m, 255)) first = std::min(first, x), last = x;
       }
@@ -206,7 +233,8 @@ void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double
                bristles_,
                dryness > 0,
                ToPixel(settings_.Color),
-               alpha_};
+               alpha_,
+               dryness <= 0 && alpha_[255] == 255};
   // The start disc is the last piece's end, laid already, unless the mask
   // was just started afresh.
   const TDisc laid{taper.X0, taper.Y0, taper.R0};

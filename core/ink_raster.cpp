@@ -107,30 +107,54 @@ namespace {
 
 // Half the chords of a circle of squared radius rr at two heights y, or
 // -infinity where the line misses it.
-D2 HalfChords(double rr, double centreY, D2 y) {
-  const D2 dy = y - D2::All(centreY);
-  const D2 hh = D2::All(rr) - dy * dy;
+D2 HalfChords(D2 rr, D2 centreY, D2 y) {
+  const D2 dy = y - centreY;
+  const D2 hh = rr - dy * dy;
   const D2 h = Sqrt(Max(hh, D2::All(0)));
   return Select(LessOrEqual(D2::All(0), hh), h, D2::All(-HUGE_VAL));
 }
 
 }  // namespace
 
-void TTaperShape::CutRows(const TRowCut& cut, D2 y, D2* lo, D2* hi, D2* startChord) {
-  const D2 h0 = HalfChords(cut.Chords[0].RR, cut.Chords[0].Y, y);
-  *startChord = h0;
-  const D2 h1 = HalfChords(cut.Chords[1].RR, cut.Chords[1].Y, y);
-  const D2 x0 = D2::All(cut.Chords[0].X), x1 = D2::All(cut.Chords[1].X);
-  *lo = Min(x0 - h0, x1 - h1);
-  *hi = Max(x0 + h0, x1 + h1);
-  for (const TRowCut::TSide& s : cut.Sides) {
-    if (s.Low > s.High) continue;  // no side: the same for every row
-    const D2 x = D2::All(s.PX) + (y - D2::All(s.PY)) * D2::All(s.Slope);
-    const D2 on = And(LessOrEqual(D2::All(s.Low), y), LessOrEqual(y, D2::All(s.High)));
-    *lo = Min(*lo, Select(on, x, D2::All(HUGE_VAL)));
-    *hi = Max(*hi, Select(on, x, D2::All(-HUGE_VAL)));
+// A row cut's terms, each in both lanes, made once per run of rows.
+struct TTaperShape::TCutLanes {
+  struct TChord {
+    D2 X, Y, RR;
+  };
+  struct TSide {
+    D2 PX, PY, Slope, Low, High;
+  };
+  TChord Chords[2];
+  TSide Sides[2];
+  int SideCount = 0;
+
+  explicit TCutLanes(const TRowCut& cut) {
+    for (int i = 0; i < 2; ++i) {
+      const TRowCut::TChord& c = cut.Chords[i];
+      Chords[i] = {D2::All(c.X), D2::All(c.Y), D2::All(c.RR)};
+    }
+    for (const TRowCut::TSide& s : cut.Sides) {
+      if (s.Low > s.High) continue;  // no side
+      Sides[SideCount++] = {D2::All(s.PX), D2::All(s.PY), D2::All(s.Slope), D2::All(s.Low),
+                            D2::All(s.High)};
+    }
   }
-}
+  // [*lo, *hi] at heights y, and the start disc's half chords.
+  void Cut(D2 y, D2* lo, D2* hi, D2* startChord) const {
+    const D2 h0 = HalfChords(Chords[0].RR, Chords[0].Y, y);
+    const D2 h1 = HalfChords(Chords[1].RR, Chords[1].Y, y);
+    *startChord = h0;
+    *lo = Min(Chords[0].X - h0, Chords[1].X - h1);
+    *hi = Max(Chords[0].X + h0, Chords[1].X + h1);
+    for (int i = 0; i < SideCount; ++i) {
+      const TSide& s = Sides[i];
+      const D2 x = s.PX + (y - s.PY) * s.Slope;
+      const D2 on = And(LessOrEqual(s.Low, y), LessOrEqual(y, s.High));
+      *lo = Min(*lo, Select(on, x, D2::All(HUGE_VAL)));
+      *hi = Max(*hi, Select(on, x, D2::All(-HUGE_VAL)));
+    }
+  }
+};
 
 void TTaperShape::ConeRows(D2 y, D2* lo, D2* hi, bool* inside) const {
   const D2 none = D2::All(HUGE_VAL), all = D2::All(-HUGE_VAL);
@@ -193,11 +217,14 @@ void TTaperShape::PlanRows(int top, int count, const TRect& clip, const TDisc* l
   auto end = [&](D2 v, int* out) {  // floor(v - 0.5) + 1 within the clip
     FloorToIntsPlusOne(Min(Max(v - half, lastLeft), lastRight), out);
   };
+  const TCutLanes grown(grown_), shrunk(shrunk_);
+  const D2 skipSquareLanes = D2::All(skipSquare);
+  const D2 laidX = D2::All(laid ? laid->X : 0), laidY = D2::All(laid ? laid->Y : 0);
   for (int row = 0; row < count; row += 2) {
     const D2 y = D2::Of(top + row + 0.5, top + row + 1.5);
     D2 lo, hi, inL, inR, startChord;
-    CutRows(grown_, y, &lo, &hi, &startChord);
-    CutRows(shrunk_, y, &inL, &inR, &startChord);
+    grown.Cut(y, &lo, &hi, &startChord);
+    shrunk.Cut(y, &inL, &inR, &startChord);
     D2 coneLo = D2::All(HUGE_VAL),
        coneHi = D2::All(-HUGE_VAL);       // centres the start disc alone covers
     D2 skipLo = coneLo, skipHi = coneHi;  // centres it laid wholly
@@ -211,8 +238,8 @@ void TTaperShape::PlanRows(int top, int count, const TRect& clip, const TDisc* l
         lo = Max(lo, cLo), hi = Min(hi, cHi);
       }
       // Laid on the start disc, the shrunk cut has its chord already.
-      const D2 h = laidIsStart ? startChord : HalfChords(skipSquare, laid->Y, y);
-      skipLo = D2::All(laid->X) - h, skipHi = D2::All(laid->X) + h;
+      const D2 h = laidIsStart ? startChord : HalfChords(skipSquareLanes, laidY, y);
+      skipLo = laidX - h, skipHi = laidX + h;
     }
     // Each bound on its own within the clip, then within the row's range.
     int x0[2], x1[2], in0[2], in1[2], skip0[2], skip1[2], cone0[2], cone1[2];

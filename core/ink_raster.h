@@ -34,11 +34,11 @@ class TTaperShape {
   // Signed distance of (px, py) from the boundary (negative inside), and the
   // boundary's outward normal at the nearest point.
   double Distance(double px, double py, double* nx, double* ny) const;
-  // Coverage (0..255) of `count` pixels whose centres lie at (ax[i], ay[i])
-  // from the start disc's centre: the edge through the nearest boundary
-  // point, as Distance finds it, computed four pixels at a time
-  // (core/ink_row_cover.cpp). The arrays hold `count` rounded up to 4.
-  void CoverPixels(const float* ax, const float* ay, int count, std::uint8_t* cover) const;
+  // Coverage (0..255) of `count` pixels (px[i], py[i]), lying within 2^24 of
+  // each other: the edge through the nearest boundary point, as Distance
+  // finds it, computed four pixels at a time (core/ink_row_cover.cpp). The
+  // arrays hold `count` rounded up to 4.
+  void CoverPixels(const int* px, const int* py, int count, std::uint8_t* cover) const;
   // Rows the shape may touch: from Top() to before Bottom().
   double Top() const;
   double Bottom() const;
@@ -92,11 +92,8 @@ class TTaperShape {
     TSide Sides[2];  // empty ones: Low > High
   };
   TRowCut Prepare(double grow) const;
-  // Where the lines at two heights y meet the cut shape: [*lo, *hi] per lane
-  // (lo > hi where one misses it);
-  // *startChord: the start disc's half chords.
-  static void CutRows(const TRowCut& cut, struct D2 y, struct D2* lo, struct D2* hi,
-                      struct D2* startChord);
+  // A row cut for two rows at once (core/ink_raster.cpp).
+  struct TCutLanes;
   // StartDiscRow for two heights at once.
   void ConeRows(struct D2 y, struct D2* lo, struct D2* hi, bool* inside) const;
   // The boundary's outward normal on the side left (1) or right (0) of the
@@ -181,14 +178,14 @@ struct TRowRanges {
 struct TEdgeBatch {
   static constexpr int kSize = 128;
   int Count = 0;
-  int X[kSize], Y[kSize];
-  alignas(16) float AX[kSize + 3], AY[kSize + 3];  // centres from the start disc's
-  alignas(16) std::uint8_t Cover[kSize + 3];
+  int X[kSize + 3], Y[kSize + 3];
+  std::uint8_t Cover[kSize + 3];
 };
 
 // Reports the pixels of `shape` within `clip` to `sink`:
 //   sink.Run(y, x0, x1)      pixels x0 .. x1 - 1 of row y wholly covered;
-//   sink.Edge(y, x, cover)   an edge pixel with coverage 0 < cover <= 255.
+//   sink.Edges(x, y, cover, n)  n edge pixels (x[i], y[i]) in rows' order,
+//                               with coverage cover[i] (0..255).
 // Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
 // starts on the disc the previous piece ended with, which has laid them
 // already, and so are the pixels whose coverage that disc alone gives, so
@@ -199,31 +196,26 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
   TEdgeBatch batch;
   auto flush = [&] {
     const int n = batch.Count;
-    for (int i = n; i < n + 3; ++i) batch.AX[i] = batch.AY[i] = 0;
-    shape.CoverPixels(batch.AX, batch.AY, n, batch.Cover);
-    for (int i = 0; i < n; ++i) {
-      const unsigned c = batch.Cover[i];
-      if (c > 0) sink.Edge(batch.Y[i], batch.X[i], std::uint8_t(c));
-    }
+    for (int i = n; i < n + 3; ++i) batch.X[i] = batch.X[0], batch.Y[i] = batch.Y[0];
+    shape.CoverPixels(batch.X, batch.Y, n, batch.Cover);
+    sink.Edges(batch.X, batch.Y, batch.Cover, n);
     batch.Count = 0;
   };
-  const double startX = shape.Taper().X0, startY = shape.Taper().Y0;
   const int top = ClampToInt(shape.Top(), clip.Top, clip.Bottom);
   const int bottom = ClampToInt(shape.Bottom(), top, clip.Bottom);
   // Edge pixels are gathered, the wholly covered run goes out at once.
-  auto edges = [&](int y, float ay, int from, int to) {
+  auto edges = [&](int y, int from, int to) {
     for (int x = from; x < to; ++x) {
       if (batch.Count == TEdgeBatch::kSize) flush();
       const int i = batch.Count++;
       batch.X[i] = x, batch.Y[i] = y;
-      batch.AX[i] = float(x + 0.5 - startX), batch.AY[i] = ay;
     }
   };
-  auto range = [&](int y, float ay, const TRowPlan& p, int from, int to) {
-    edges(y, ay, from, std::min(to, p.In0));
+  auto range = [&](int y, const TRowPlan& p, int from, int to) {
+    edges(y, from, std::min(to, p.In0));
     const int run0 = std::max(from, p.In0), run1 = std::min(to, p.In1);
     if (run0 < run1) sink.Run(y, run0, run1);
-    edges(y, ay, std::max(from, p.In1), to);
+    edges(y, std::max(from, p.In1), to);
   };
   constexpr int kRowsAtOnce = 64;
   TRowPlan plans[kRowsAtOnce];
@@ -234,13 +226,12 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
       const TRowPlan& plan = plans[r];
       if (plan.X0 >= plan.X1) continue;
       const int y = rows + r;
-      const float ay = float(y + 0.5 - startY);
       if (plan.Skip0 >= plan.Skip1 && plan.Cone0 >= plan.Cone1) {
-        range(y, ay, plan, plan.X0, plan.X1);
+        range(y, plan, plan.X0, plan.X1);
         continue;
       }
       const TRowRanges ranges(plan.X0, plan.X1, plan.Skip0, plan.Skip1, plan.Cone0, plan.Cone1);
-      for (int i = 0; i < ranges.Count; ++i) range(y, ay, plan, ranges.From[i], ranges.To[i]);
+      for (int i = 0; i < ranges.Count; ++i) range(y, plan, ranges.From[i], ranges.To[i]);
     }
   }
   if (batch.Count > 0) flush();

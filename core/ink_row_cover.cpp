@@ -34,8 +34,13 @@ F4 SquareCoverage(F4 d, F4 a, F4 b) {
 
 }  // namespace
 
-void TTaperShape::CoverPixels(const float* ax, const float* ay, int count,
-                              std::uint8_t* cover) const {
+void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint8_t* cover) const {
+  if (count <= 0) return;
+  // Offsets from the first pixel, exact in floats, and that pixel's centre
+  // from the start disc's.
+  const int baseX = px[0], baseY = py[0];
+  const F4 fromBaseX = F4::All(float(baseX + 0.5 - t_.X0));
+  const F4 fromBaseY = F4::All(float(baseY + 0.5 - t_.Y0));
   const F4 ux = F4::All(float(ux_)), uy = F4::All(float(uy_));
   const F4 sin = F4::All(float(sin_)), cos = F4::All(float(cos_));
   const F4 cosLength = F4::All(float(cos_length_));
@@ -46,7 +51,7 @@ void TTaperShape::CoverPixels(const float* ax, const float* ay, int count,
   const F4 straightRight = larger(side_slant_[0]), straightLeft = larger(side_slant_[1]);
   const F4 zero = F4::All(0), scale = F4::All(255);
   for (int i = 0; i < count; i += 4) {
-    const F4 x = F4::Load(ax + i), y = F4::Load(ay + i);
+    const F4 x = F4::Ints(px + i, baseX) + fromBaseX, y = F4::Ints(py + i, baseY) + fromBaseY;
     const F4 along = x * ux + y * uy;
     const F4 across = y * ux - x * uy;
     const F4 side = Abs(across);

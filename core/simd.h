@@ -23,6 +23,11 @@ struct F4 {
   static F4 Load(const float* p) {
     return {_mm_loadu_ps(p)};
   }
+  // Four ints less `base` each; exact while they lie within 2^24 of it.
+  static F4 Ints(const int* p, int base) {
+    const __m128i i = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return {_mm_cvtepi32_ps(_mm_sub_epi32(i, _mm_set1_epi32(base)))};
+  }
   friend F4 operator+(F4 a, F4 b) {
     return {_mm_add_ps(a.v, b.v)};
   }
@@ -81,6 +86,10 @@ struct F4 {
   }
   static F4 Load(const float* p) {
     return {{p[0], p[1], p[2], p[3]}};
+  }
+  static F4 Ints(const int* p, int base) {
+    return Each(
+        [&](int i) { return float(std::int32_t(std::uint32_t(p[i]) - std::uint32_t(base))); });
   }
   friend F4 operator+(F4 a, F4 b) {
     return Each([&](int i) { return a.v[i] + b.v[i]; });

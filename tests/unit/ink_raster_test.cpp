@@ -84,7 +84,10 @@ struct Collect {
     for (int x = x0; x < x1; ++x) grid[{x, y}] += 1;
     runPixels += x1 - x0;
   }
-  void Edge(int y, int x, std::uint8_t c) { grid[{x, y}] += c / 255.0; }
+  void Edges(const int* x, const int* y, const std::uint8_t* c, int n) {
+    for (int i = 0; i < n; ++i)
+      if (c[i] > 0) grid[{x[i], y[i]}] += c[i] / 255.0;
+  }
 };
 
 TEST(InkRasterTest, HalfPlaneCoverageOfAPixel) {
@@ -118,21 +121,20 @@ TEST(InkRasterTest, EdgePixelsFollowTheDistanceModel) {
     SCOPED_TRACE(testing::Message() << t.X0 << "," << t.Y0 << " r" << t.R0 << " -> " << t.X1 << ","
                                     << t.Y1 << " r" << t.R1);
     const TTaperShape shape(t);
-    std::vector<float> ax, ay;
+    std::vector<int> px, py;
     std::vector<double> expected;
     for (int y = 30; y < 80; ++y) {
       for (int x = 30; x < 80; ++x) {
         double nx, ny;
         const double d = shape.Distance(x + 0.5, y + 0.5, &nx, &ny);
         expected.push_back(HalfPlaneCoverage(d, nx, ny) * 255);
-        ax.push_back(float(x + 0.5 - shape.Taper().X0));
-        ay.push_back(float(y + 0.5 - shape.Taper().Y0));
+        px.push_back(x), py.push_back(y);
       }
     }
     const int n = int(expected.size());
-    ax.resize(n + 3), ay.resize(n + 3);
+    px.resize(n + 3), py.resize(n + 3);
     std::vector<std::uint8_t> cover(n + 3);
-    shape.CoverPixels(ax.data(), ay.data(), n, cover.data());
+    shape.CoverPixels(px.data(), py.data(), n, cover.data());
     double worst = 0;
     for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(cover[i] - expected[i]));
     EXPECT_LE(worst, 1.0);
@@ -211,7 +213,10 @@ struct KeepLargest {
   void Run(int y, int x0, int x1) {
     for (int x = x0; x < x1; ++x) Set(x, y, 1);
   }
-  void Edge(int y, int x, std::uint8_t c) { Set(x, y, c / 255.0); }
+  void Edges(const int* x, const int* y, const std::uint8_t* c, int n) {
+    for (int i = 0; i < n; ++i)
+      if (c[i] > 0) Set(x[i], y[i], c[i] / 255.0);
+  }
 };
 
 TEST(InkRasterTest, PiecesSkipWhatTheirStartDiscLaid) {
