@@ -105,24 +105,29 @@ double TTaperShape::Bottom() const {
 
 namespace {
 
-// Half the chords of a circle of squared radius rr at two heights y, or
+// Half the chords of a circle of squared radius rr at heights y, or
 // -infinity where the line misses it.
-D2 HalfChords(D2 rr, D2 centreY, D2 y) {
-  const D2 dy = y - centreY;
-  const D2 hh = rr - dy * dy;
-  const D2 h = Sqrt(Max(hh, D2::All(0)));
-  return Select(LessOrEqual(D2::All(0), hh), h, D2::All(-HUGE_VAL));
+template <class V>
+V HalfChords(V rr, V centreY, V y) {
+  const V dy = y - centreY;
+  const V hh = rr - dy * dy;
+  const V h = Sqrt(Max(hh, V::All(0)));
+  return Select(LessOrEqual(V::All(0), hh), h, V::All(-HUGE_VAL));
 }
+
+// Floats carry every coordinate within this reach to well under 1/100 px.
+constexpr double kFloatReach = 1 << 16;
 
 }  // namespace
 
-// A row cut's terms, each in both lanes, made once per run of rows.
+// A row cut's terms, each in every lane, made once per run of rows.
+template <class V>
 struct TTaperShape::TCutLanes {
   struct TChord {
-    D2 X, Y, RR;
+    V X, Y, RR;
   };
   struct TSide {
-    D2 PX, PY, Slope, Low, High;
+    V PX, PY, Slope, Low, High;
   };
   TChord Chords[2];
   TSide Sides[2];
@@ -131,33 +136,34 @@ struct TTaperShape::TCutLanes {
   explicit TCutLanes(const TRowCut& cut) {
     for (int i = 0; i < 2; ++i) {
       const TRowCut::TChord& c = cut.Chords[i];
-      Chords[i] = {D2::All(c.X), D2::All(c.Y), D2::All(c.RR)};
+      Chords[i] = {V::All(c.X), V::All(c.Y), V::All(c.RR)};
     }
     for (const TRowCut::TSide& s : cut.Sides) {
       if (s.Low > s.High) continue;  // no side
-      Sides[SideCount++] = {D2::All(s.PX), D2::All(s.PY), D2::All(s.Slope), D2::All(s.Low),
-                            D2::All(s.High)};
+      Sides[SideCount++] = {V::All(s.PX), V::All(s.PY), V::All(s.Slope), V::All(s.Low),
+                            V::All(s.High)};
     }
   }
   // [*lo, *hi] at heights y, and the start disc's half chords.
-  void Cut(D2 y, D2* lo, D2* hi, D2* startChord) const {
-    const D2 h0 = HalfChords(Chords[0].RR, Chords[0].Y, y);
-    const D2 h1 = HalfChords(Chords[1].RR, Chords[1].Y, y);
+  void Cut(V y, V* lo, V* hi, V* startChord) const {
+    const V h0 = HalfChords(Chords[0].RR, Chords[0].Y, y);
+    const V h1 = HalfChords(Chords[1].RR, Chords[1].Y, y);
     *startChord = h0;
     *lo = Min(Chords[0].X - h0, Chords[1].X - h1);
     *hi = Max(Chords[0].X + h0, Chords[1].X + h1);
     for (int i = 0; i < SideCount; ++i) {
       const TSide& s = Sides[i];
-      const D2 x = s.PX + (y - s.PY) * s.Slope;
-      const D2 on = And(LessOrEqual(s.Low, y), LessOrEqual(y, s.High));
-      *lo = Min(*lo, Select(on, x, D2::All(HUGE_VAL)));
-      *hi = Max(*hi, Select(on, x, D2::All(-HUGE_VAL)));
+      const V x = s.PX + (y - s.PY) * s.Slope;
+      const V on = And(LessOrEqual(s.Low, y), LessOrEqual(y, s.High));
+      *lo = Min(*lo, Select(on, x, V::All(HUGE_VAL)));
+      *hi = Max(*hi, Select(on, x, V::All(-HUGE_VAL)));
     }
   }
 };
 
-void TTaperShape::ConeRows(D2 y, D2* lo, D2* hi, bool* inside) const {
-  const D2 none = D2::All(HUGE_VAL), all = D2::All(-HUGE_VAL);
+template <class V>
+void TTaperShape::ConeRows(V y, V* lo, V* hi, bool* inside) const {
+  const V none = V::All(HUGE_VAL), all = V::All(-HUGE_VAL);
   *inside = true;
   *lo = none, *hi = all;
   if (one_disc_) {
@@ -166,15 +172,15 @@ void TTaperShape::ConeRows(D2 y, D2* lo, D2* hi, bool* inside) const {
   }
   // Each term of k is >= 0 on a half-line of x from or to its root; a level
   // one holds all or none of the row.
-  const D2 dy = y - D2::All(t_.Y0);
-  D2 from[2], to[2];
+  const V dy = y - V::All(t_.Y0);
+  V from[2], to[2];
   for (int i = 0; i < 2; ++i) {
     const THalfLine& f = fronts_[i];
-    const D2 root = D2::All(t_.X0) - dy * D2::All(f.RiseOverSlope);
+    const V root = V::All(t_.X0) - dy * V::All(f.RiseOverSlope);
     from[i] = f.Direction > 0 ? root : all;
     to[i] = f.Direction < 0 ? root : none;
     if (f.Direction == 0) {
-      const D2 empty = Less(dy * D2::All(f.Rise), D2::All(0));
+      const V empty = Less(dy * V::All(f.Rise), V::All(0));
       from[i] = Select(empty, none, from[i]), to[i] = Select(empty, all, to[i]);
     }
   }
@@ -189,7 +195,7 @@ void TTaperShape::ConeRows(D2 y, D2* lo, D2* hi, bool* inside) const {
   // half-lines' complements (a term >= 0 nowhere leaves everything).
   *lo = all, *hi = none;
   for (int i = 0; i < 2; ++i) {
-    const D2 some = LessOrEqual(from[i], to[i]);
+    const V some = LessOrEqual(from[i], to[i]);
     if (fronts_[i].Direction > 0)
       *hi = Select(some, Min(*hi, from[i]), *hi);
     else if (fronts_[i].Direction < 0)
@@ -201,36 +207,50 @@ void TTaperShape::ConeRows(D2 y, D2* lo, D2* hi, bool* inside) const {
 
 void TTaperShape::PlanRows(int top, int count, const TRect& clip, const TDisc* laid,
                            TRowPlan* plans) const {
+  auto near = [](double v) { return std::fabs(v) < kFloatReach; };
+  const bool inFloats = near(t_.X0) && near(t_.Y0) && near(t_.X1) && near(t_.Y1) && near(t_.R0) &&
+                        near(t_.R1) && near(clip.Left) && near(clip.Right) && near(top) &&
+                        near(top + count) &&
+                        (!laid || (near(laid->X) && near(laid->Y) && near(laid->R)));
+  if (inFloats)
+    PlanRowsIn<F4>(top, count, clip, laid, plans);
+  else
+    PlanRowsIn<D2>(top, count, clip, laid, plans);
+}
+
+template <class V>
+void TTaperShape::PlanRowsIn(int top, int count, const TRect& clip, const TDisc* laid,
+                             TRowPlan* plans) const {
+  constexpr int kLanes = V::kLanes;
   const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
   const double skipSquare = skipRadius > 0 ? skipRadius * skipRadius : -1;
   const bool laidIsStart = laid && skipRadius > 0 && laid->X == t_.X0 && laid->Y == t_.Y0 &&
                            laid->R == t_.R0 && shrunk_.Chords[0].RR == skipSquare;
-  const D2 left = D2::All(clip.Left), right = D2::All(clip.Right);
-  const D2 half = D2::All(0.5);
+  const V left = V::All(clip.Left), right = V::All(clip.Right);
+  const V lastLeft = left - V::All(1), lastRight = right - V::All(1);
+  const V half = V::All(0.5);
   // Pixel x has its centre at x + 0.5: the centres from lo to hi are the
   // pixels from ceil(lo - 0.5) to floor(hi - 0.5). An empty interval
   // (lo > hi, infinite or not) gives an empty range.
-  auto first = [&](D2 v, int* out) {  // ceil(v - 0.5) within the clip
+  auto first = [&](V v, int* out) {  // ceil(v - 0.5) within the clip
     CeilToInts(Min(Max(v - half, left), right), out);
   };
-  const D2 lastLeft = left - D2::All(1), lastRight = right - D2::All(1);
-  auto end = [&](D2 v, int* out) {  // floor(v - 0.5) + 1 within the clip
+  auto end = [&](V v, int* out) {  // floor(v - 0.5) + 1 within the clip
     FloorToIntsPlusOne(Min(Max(v - half, lastLeft), lastRight), out);
   };
-  const TCutLanes grown(grown_), shrunk(shrunk_);
-  const D2 skipSquareLanes = D2::All(skipSquare);
-  const D2 laidX = D2::All(laid ? laid->X : 0), laidY = D2::All(laid ? laid->Y : 0);
-  for (int row = 0; row < count; row += 2) {
-    const D2 y = D2::Of(top + row + 0.5, top + row + 1.5);
-    D2 lo, hi, inL, inR, startChord;
+  const TCutLanes<V> grown(grown_), shrunk(shrunk_);
+  const V skipSquareLanes = V::All(skipSquare);
+  const V laidX = V::All(laid ? laid->X : 0), laidY = V::All(laid ? laid->Y : 0);
+  for (int row = 0; row < count; row += kLanes) {
+    const V y = V::Steps(top + row + 0.5);
+    V lo, hi, inL, inR, startChord;
     grown.Cut(y, &lo, &hi, &startChord);
     shrunk.Cut(y, &inL, &inR, &startChord);
-    D2 coneLo = D2::All(HUGE_VAL),
-       coneHi = D2::All(-HUGE_VAL);       // centres the start disc alone covers
-    D2 skipLo = coneLo, skipHi = coneHi;  // centres it laid wholly
+    V coneLo = V::All(HUGE_VAL), coneHi = V::All(-HUGE_VAL);  // centres the start disc alone covers
+    V skipLo = coneLo, skipHi = coneHi;                       // centres it laid wholly
     if (laid) {
       bool inside;
-      D2 cLo, cHi;
+      V cLo, cHi;
       ConeRows(y, &cLo, &cHi, &inside);
       if (inside) {
         coneLo = cLo, coneHi = cHi;
@@ -238,14 +258,15 @@ void TTaperShape::PlanRows(int top, int count, const TRect& clip, const TDisc* l
         lo = Max(lo, cLo), hi = Min(hi, cHi);
       }
       // Laid on the start disc, the shrunk cut has its chord already.
-      const D2 h = laidIsStart ? startChord : HalfChords(skipSquareLanes, laidY, y);
+      const V h = laidIsStart ? startChord : HalfChords(skipSquareLanes, laidY, y);
       skipLo = laidX - h, skipHi = laidX + h;
     }
     // Each bound on its own within the clip, then within the row's range.
-    int x0[2], x1[2], in0[2], in1[2], skip0[2], skip1[2], cone0[2], cone1[2];
+    int x0[kLanes], x1[kLanes], in0[kLanes], in1[kLanes];
+    int skip0[kLanes], skip1[kLanes], cone0[kLanes], cone1[kLanes];
     first(lo, x0), end(hi, x1), first(inL, in0), end(inR, in1);
     first(skipLo, skip0), end(skipHi, skip1), first(coneLo, cone0), end(coneHi, cone1);
-    for (int k = 0; k < 2 && row + k < count; ++k) {
+    for (int k = 0; k < kLanes && row + k < count; ++k) {
       TRowPlan& p = plans[row + k];
       p.X0 = x0[k], p.X1 = std::max(x0[k], x1[k]);
       auto within = [&](int v) { return std::min(std::max(v, p.X0), p.X1); };

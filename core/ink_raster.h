@@ -93,9 +93,16 @@ class TTaperShape {
   };
   TRowCut Prepare(double grow) const;
   // A row cut for two rows at once (core/ink_raster.cpp).
+  template <class V>
   struct TCutLanes;
   // StartDiscRow for two heights at once.
-  void ConeRows(struct D2 y, struct D2* lo, struct D2* hi, bool* inside) const;
+  template <class V>
+  void ConeRows(V y, V* lo, V* hi, bool* inside) const;
+  // PlanRows in lanes of doubles, or of floats for a shape and clip near
+  // enough to the origin (core/simd.h).
+  template <class V>
+  void PlanRowsIn(int top, int count, const TRect& clip, const struct TDisc* laid,
+                  struct TRowPlan* plans) const;
   // The boundary's outward normal on the side left (1) or right (0) of the
   // axis.
   double SideNormalX(double sign) const { return -uy_ * sign * cos_ + ux_ * sin_; }
