@@ -64,21 +64,32 @@ struct InkSink {
   std::uint32_t Below(int x, unsigned laid) const { return laid ? under[x] : out[x]; }
 
   // Coverage `add` at pixel x of the current row, whose mask holds *m: ink
-  // where it grows the mask. Streaks (when dry) scale the coverage by the ink
-  // of the bristle there; they only lower it, so a pixel the plain coverage
-  // does not grow needs no streak. True when it laid ink.
+  // where it grows the mask. True when it laid ink.
   bool Lay(int x, std::uint8_t* m, unsigned add) {
     const unsigned laid = *m;
     if (add <= laid) return false;
-    if (dry) {
-      add = unsigned(add * bristles.InkAt(shape.Across(x + 0.5, row + 0.5)) + 0.5);
-      if (add <= laid) return false;
-    }
     out[x] = LayInk(Below(x, laid), ink, alpha[add]);
     *m = std::uint8_t(add);
     return true;
   }
-  void Edges(const int* xs, const int* ys, const std::uint8_t* cover, int count) {
+  // Streaks of a dry brush: each pixel's coverage scaled by the ink of the
+  // bristle across the footprint there. The arrays hold n rounded up to 4;
+  // n is at most kMostStreaked.
+  static constexpr int kMostStreaked = TEdgeBatch::kSize;
+  void Streak(const int* xs, const int* ys, int n, std::uint8_t* cover) const {
+    float across[kMostStreaked + 3];
+    shape.AcrossPixels(xs, ys, n, across);
+    for (int i = 0; i < n; ++i)
+      cover[i] = std::uint8_t(unsigned(cover[i] * bristles.InkAt(across[i]) + 0.5));
+  }
+  void Edges(const int* xs, const int* ys, const std::uint8_t* plain, int count) {
+    std::uint8_t streaked[kMostStreaked];
+    const std::uint8_t* cover = plain;
+    if (dry) {
+      std::copy(plain, plain + count, streaked);
+      Streak(xs, ys, count, streaked);
+      cover = streaked;
+    }
     int x0 = INT_MAX, x1 = INT_MIN;
     int tile = INT_MIN;         // the mask tile's column
     std::uint8_t* m = nullptr;  // its row, from its first pixel
@@ -111,6 +122,24 @@ struct InkSink {
           if (*m == 255) continue;
           out[x] = ink, *m = 255;
           first = std::min(first, x), last = x;
+        }
+        continue;
+      }
+      if (dry) {
+        // Streaks only where the mask is not full already.
+        int xs[TInkMask::kTile + 3], ys[TInkMask::kTile + 3];
+        std::uint8_t cover[TInkMask::kTile];
+        std::uint8_t* masks[TInkMask::kTile];
+        int n = 0;
+        for (; x < end; ++x, ++m) {
+          if (*m == 255) continue;
+          xs[n] = x, ys[n] = y, masks[n] = m, cover[n] = 255, ++n;
+        }
+        if (n == 0) continue;
+        for (int i = n; i < n + 3; ++i) xs[i] = xs[n - 1], ys[i] = y;
+        Streak(xs, ys, n, cover);
+        for (int i = 0; i < n; ++i) {
+          if (Lay(xs[i], masks[i], cover[i])) first = std::min(first, xs[i]), last = xs[i];
         }
         continue;
       }

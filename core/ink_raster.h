@@ -45,7 +45,6 @@ class TTaperShape {
 
   // Across the axis from -1 (one side) to 1 (the other) at (px, py), relative
   // to the radius there; and the distance along the axis from the start.
-  // Inline: the brush asks it per pixel of a dry stroke.
   double Across(double px, double py) const {
     const double qx = px - t_.X0, qy = py - t_.Y0;
     const double across = qy * ux_ - qx * uy_;
@@ -54,6 +53,10 @@ class TTaperShape {
     return r > 0 ? std::clamp(across / r, -1.0, 1.0) : 0.0;
   }
   double Along(double px, double py) const { return (px - t_.X0) * ux_ + (py - t_.Y0) * uy_; }
+  // Across at the centres of `count` pixels (px[i], py[i]) lying within 2^24
+  // of each other, four at a time in floats (core/ink_row_cover.cpp). The
+  // arrays hold `count` rounded up to 4.
+  void AcrossPixels(const int* px, const int* py, int count, float* across) const;
   // What the rasteriser needs of each row from `top` on, for `count` rows
   // (see TRowPlan below), two rows at a time.
   void PlanRows(int top, int count, const TRect& clip, const struct TDisc* laid,

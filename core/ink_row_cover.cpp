@@ -79,3 +79,24 @@ void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint
     StoreBytes(c, cover + i);
   }
 }
+
+void TTaperShape::AcrossPixels(const int* px, const int* py, int count, float* across) const {
+  if (count <= 0) return;
+  const int baseX = px[0], baseY = py[0];
+  const F4 fromBaseX = F4::All(float(baseX + 0.5 - t_.X0));
+  const F4 fromBaseY = F4::All(float(baseY + 0.5 - t_.Y0));
+  const F4 ux = F4::All(float(ux_)), uy = F4::All(float(uy_));
+  const F4 perLength = F4::All(float(inverse_length_));
+  const F4 r0 = F4::All(float(t_.R0)), taper = F4::All(float(t_.R1 - t_.R0));
+  const F4 zero = F4::All(0), one = F4::All(1), minusOne = F4::All(-1);
+  for (int i = 0; i < count; i += 4) {
+    const F4 x = F4::Ints(px + i, baseX) + fromBaseX, y = F4::Ints(py + i, baseY) + fromBaseY;
+    const F4 share = Min(Max((x * ux + y * uy) * perLength, zero), one);
+    const F4 r = r0 + taper * share;
+    // No radius (a point): the middle. Lanes past count are left unread.
+    const F4 a = Min(Max((y * ux - x * uy) / Max(r, F4::All(1e-30f)), minusOne), one);
+    float four[4];
+    Store(Select(Less(zero, r), a, zero), four);
+    for (int k = 0; k < 4 && i + k < count; ++k) across[i + k] = four[k];
+  }
+}

@@ -40,6 +40,7 @@ struct F4 {
   friend F4 Select(F4 mask, F4 yes, F4 no) {
     return {_mm_or_ps(_mm_and_ps(mask.v, yes.v), _mm_andnot_ps(mask.v, no.v))};
   }
+  friend void Store(F4 a, float* out) { _mm_storeu_ps(out, a.v); }
   // Each lane, within 0..255, rounded half up, as four bytes.
   friend void StoreBytes(F4 a, std::uint8_t* out) {
     const __m128i i = _mm_cvttps_epi32(_mm_add_ps(a.v, _mm_set1_ps(0.5f)));
@@ -175,6 +176,9 @@ struct TLanes {
   }
   friend TLanes Select(TLanes mask, TLanes yes, TLanes no) {
     return Each([&](int i) { return On(mask.v[i]) ? yes.v[i] : no.v[i]; });
+  }
+  friend void Store(TLanes a, T* out) {
+    for (int i = 0; i < N; ++i) out[i] = a.v[i];
   }
   friend void StoreBytes(TLanes a, std::uint8_t* out) {
     for (int i = 0; i < N; ++i) {

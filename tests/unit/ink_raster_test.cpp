@@ -141,6 +141,32 @@ TEST(InkRasterTest, EdgePixelsFollowTheDistanceModel) {
   }
 }
 
+// Where each pixel lies across the footprint (for the dry brush's streaks),
+// four at a time in floats, against the same sums in doubles.
+TEST(InkRasterTest, AcrossFollowsTheAxisInFloats) {
+  for (const TTaper t : {
+           TTaper{50.3, 50.6, 12.2, 58.1, 53.4, 7.3},  // shrinking
+           TTaper{50.3, 50.6, 9.0, 50.3, 40.2, 9.0},   // even, straight up
+           TTaper{50.5, 50.5, 7.0, 50.5, 50.5, 7.0},   // one disc
+           TTaper{50.5, 50.5, 0.0, 60.5, 50.5, 0.0},   // no radius: the middle
+       }) {
+    SCOPED_TRACE(testing::Message() << t.X0 << "," << t.Y0 << " r" << t.R0 << " -> " << t.X1 << ","
+                                    << t.Y1 << " r" << t.R1);
+    const TTaperShape shape(t);
+    std::vector<int> px, py;
+    for (int y = 35; y < 70; ++y)
+      for (int x = 35; x < 75; ++x) px.push_back(x), py.push_back(y);
+    const int n = int(px.size());
+    px.resize(n + 3), py.resize(n + 3);
+    std::vector<float> across(n + 3);
+    shape.AcrossPixels(px.data(), py.data(), n, across.data());
+    double worst = 0;
+    for (int i = 0; i < n; ++i)
+      worst = std::max(worst, std::fabs(across[i] - shape.Across(px[i] + 0.5, py[i] + 0.5)));
+    EXPECT_LE(worst, 1e-5);
+  }
+}
+
 // The start disc's pixels of a row found at once agree with the test per
 // pixel, for shrinking, growing and even tapers in every direction, and for
 // one disc holding the other either way.
