@@ -5,15 +5,15 @@
 // A pixel's coverage is the share of its square that a straight edge through
 // the nearest boundary point, along the boundary's normal there, leaves
 // inside: exact for straight sides, and close to the true area for the round
-// ends at the brush's radii. Rows are cut in closed form, two at a time: per
-// row the span whose pixels lie wholly inside is reported as one run, and
-// only the few pixels of the edge band get a distance test, four at a time.
+// ends at the brush's radii. Rows are cut in closed form, several at a time:
+// per row the span whose pixels lie wholly inside is reported as one run,
+// and only the few pixels of the edge band get a distance test, four at a
+// time.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core/bitmap.h"
 
@@ -44,7 +44,7 @@ class TTaperShape {
   double Bottom() const;
 
   // Across the axis from -1 (one side) to 1 (the other) at (px, py), relative
-  // to the radius there; and the distance along the axis from the start.
+  // to the radius there.
   double Across(double px, double py) const {
     const double qx = px - t_.X0, qy = py - t_.Y0;
     const double across = qy * ux_ - qx * uy_;
@@ -52,13 +52,12 @@ class TTaperShape {
     const double r = t_.R0 + (t_.R1 - t_.R0) * share;
     return r > 0 ? std::clamp(across / r, -1.0, 1.0) : 0.0;
   }
-  double Along(double px, double py) const { return (px - t_.X0) * ux_ + (py - t_.Y0) * uy_; }
   // Across at the centres of `count` pixels (px[i], py[i]) lying within 2^24
   // of each other, four at a time in floats (core/ink_row_cover.cpp). The
   // arrays hold `count` rounded up to 4.
   void AcrossPixels(const int* px, const int* py, int count, float* across) const;
   // What the rasteriser needs of each row from `top` on, for `count` rows
-  // (see TRowPlan below), two rows at a time.
+  // (see TRowPlan below), four rows at a time (two far from the origin).
   void PlanRows(int top, int count, const TRect& clip, const struct TDisc* laid,
                 struct TRowPlan* plans) const;
 
@@ -95,10 +94,12 @@ class TTaperShape {
     TSide Sides[2];  // empty ones: Low > High
   };
   TRowCut Prepare(double grow) const;
-  // A row cut for two rows at once (core/ink_raster.cpp).
+  // Pixel centres in lanes for CoverPixels and AcrossPixels.
+  struct TCentres;
+  // A row cut for a lane of rows at once (core/ink_raster.cpp).
   template <class V>
   struct TCutLanes;
-  // StartDiscRow for two heights at once.
+  // StartDiscRow for a lane of heights at once.
   template <class V>
   void ConeRows(V y, V* lo, V* hi, bool* inside) const;
   // PlanRows in lanes of doubles, or of floats for a shape and clip near
@@ -134,24 +135,6 @@ class TTaperShape {
 // A double clamped to [lo, hi] and then made an int: safe for any value.
 inline int ClampToInt(double v, int lo, int hi) {
   return v <= lo ? lo : v >= hi ? hi : int(v);
-}
-// ClampToInt(ceil(v), lo, hi) and ClampToInt(floor(v) + 1, lo, hi) without
-// the library's rounding calls (a call each on the baseline instruction set)
-// and without branches: the clamps come first, each one min or max
-// instruction (NaN gives lo), so the truncation only sees values within the
-// ints.
-inline int CeilToInt(double v, int lo, int hi) {
-  v = v > lo ? v : lo;
-  v = v < hi ? v : hi;
-  const int i = int(v);  // toward zero: the ceiling unless v > 0 has a fraction
-  return i + (i < v);
-}
-inline int FloorToIntPlusOne(double v, int lo, int hi) {
-  const double low = lo - 1.0, high = hi - 1.0;
-  v = v > low ? v : low;
-  v = v < high ? v : high;
-  const int i = int(v);  // toward zero: the floor unless v < 0 has a fraction
-  return i - (i > v) + 1;
 }
 
 struct TDisc {

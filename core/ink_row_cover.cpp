@@ -34,13 +34,28 @@ F4 SquareCoverage(F4 d, F4 a, F4 b) {
 
 }  // namespace
 
+// The centres of pixels (px[i], py[i]) from the start disc's centre, four
+// at a time: offsets from the first pixel, exact in floats, plus that
+// pixel's centre from the disc's, so the floats carry small numbers.
+struct TTaperShape::TCentres {
+  const int *px, *py;
+  int baseX, baseY;
+  F4 fromBaseX, fromBaseY;
+  TCentres(const TTaper& t, const int* px, const int* py)
+      : px(px),
+        py(py),
+        baseX(px[0]),
+        baseY(py[0]),
+        fromBaseX(F4::All(float(baseX + 0.5 - t.X0))),
+        fromBaseY(F4::All(float(baseY + 0.5 - t.Y0))) {}
+  void At(int i, F4* x, F4* y) const {
+    *x = F4::Ints(px + i, baseX) + fromBaseX, *y = F4::Ints(py + i, baseY) + fromBaseY;
+  }
+};
+
 void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint8_t* cover) const {
   if (count <= 0) return;
-  // Offsets from the first pixel, exact in floats, and that pixel's centre
-  // from the start disc's.
-  const int baseX = px[0], baseY = py[0];
-  const F4 fromBaseX = F4::All(float(baseX + 0.5 - t_.X0));
-  const F4 fromBaseY = F4::All(float(baseY + 0.5 - t_.Y0));
+  const TCentres centres(t_, px, py);
   const F4 ux = F4::All(float(ux_)), uy = F4::All(float(uy_));
   const F4 sin = F4::All(float(sin_)), cos = F4::All(float(cos_));
   const F4 cosLength = F4::All(float(cos_length_));
@@ -51,7 +66,8 @@ void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint
   const F4 straightRight = larger(side_slant_[0]), straightLeft = larger(side_slant_[1]);
   const F4 zero = F4::All(0), scale = F4::All(255);
   for (int i = 0; i < count; i += 4) {
-    const F4 x = F4::Ints(px + i, baseX) + fromBaseX, y = F4::Ints(py + i, baseY) + fromBaseY;
+    F4 x, y;
+    centres.At(i, &x, &y);
     const F4 along = x * ux + y * uy;
     const F4 across = y * ux - x * uy;
     const F4 side = Abs(across);
@@ -82,15 +98,14 @@ void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint
 
 void TTaperShape::AcrossPixels(const int* px, const int* py, int count, float* across) const {
   if (count <= 0) return;
-  const int baseX = px[0], baseY = py[0];
-  const F4 fromBaseX = F4::All(float(baseX + 0.5 - t_.X0));
-  const F4 fromBaseY = F4::All(float(baseY + 0.5 - t_.Y0));
+  const TCentres centres(t_, px, py);
   const F4 ux = F4::All(float(ux_)), uy = F4::All(float(uy_));
   const F4 perLength = F4::All(float(inverse_length_));
   const F4 r0 = F4::All(float(t_.R0)), taper = F4::All(float(t_.R1 - t_.R0));
   const F4 zero = F4::All(0), one = F4::All(1), minusOne = F4::All(-1);
   for (int i = 0; i < count; i += 4) {
-    const F4 x = F4::Ints(px + i, baseX) + fromBaseX, y = F4::Ints(py + i, baseY) + fromBaseY;
+    F4 x, y;
+    centres.At(i, &x, &y);
     const F4 share = Min(Max((x * ux + y * uy) * perLength, zero), one);
     const F4 r = r0 + taper * share;
     // No radius (a point): the middle. Lanes past count are left unread.
