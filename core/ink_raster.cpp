@@ -105,61 +105,10 @@ double TTaperShape::Bottom() const {
 
 namespace {
 
-// Half the chords of a circle of squared radius rr at heights y, or
-// -infinity where the line misses it.
-template <class V>
-V HalfChords(V rr, V centreY, V y) {
-  const V dy = y - centreY;
-  const V hh = rr - dy * dy;
-  const V h = Sqrt(Max(hh, V::All(0)));
-  return Select(LessOrEqual(V::All(0), hh), h, V::All(-HUGE_VAL));
-}
-
 // Floats carry every coordinate within this reach to well under 1/100 px.
 constexpr double kFloatReach = 1 << 16;
 
 }  // namespace
-
-// A row cut's terms, each in every lane, made once per run of rows.
-template <class V>
-struct TTaperShape::TCutLanes {
-  struct TChord {
-    V X, Y, RR;
-  };
-  struct TSide {
-    V PX, PY, Slope, Low, High;
-  };
-  TChord Chords[2];
-  TSide Sides[2];
-  int SideCount = 0;
-
-  explicit TCutLanes(const TRowCut& cut) {
-    for (int i = 0; i < 2; ++i) {
-      const TRowCut::TChord& c = cut.Chords[i];
-      Chords[i] = {V::All(c.X), V::All(c.Y), V::All(c.RR)};
-    }
-    for (const TRowCut::TSide& s : cut.Sides) {
-      if (s.Low > s.High) continue;  // no side
-      Sides[SideCount++] = {V::All(s.PX), V::All(s.PY), V::All(s.Slope), V::All(s.Low),
-                            V::All(s.High)};
-    }
-  }
-  // [*lo, *hi] at heights y, and the start disc's half chords.
-  void Cut(V y, V* lo, V* hi, V* startChord) const {
-    const V h0 = HalfChords(Chords[0].RR, Chords[0].Y, y);
-    const V h1 = HalfChords(Chords[1].RR, Chords[1].Y, y);
-    *startChord = h0;
-    *lo = Min(Chords[0].X - h0, Chords[1].X - h1);
-    *hi = Max(Chords[0].X + h0, Chords[1].X + h1);
-    for (int i = 0; i < SideCount; ++i) {
-      const TSide& s = Sides[i];
-      const V x = s.PX + (y - s.PY) * s.Slope;
-      const V on = And(LessOrEqual(s.Low, y), LessOrEqual(y, s.High));
-      *lo = Min(*lo, Select(on, x, V::All(HUGE_VAL)));
-      *hi = Max(*hi, Select(on, x, V::All(-HUGE_VAL)));
-    }
-  }
-};
 
 template <class V>
 void TTaperShape::ConeRows(V y, V* lo, V* hi, bool* inside) const {
@@ -205,74 +154,81 @@ void TTaperShape::ConeRows(V y, V* lo, V* hi, bool* inside) const {
   }
 }
 
-void TTaperShape::PlanRows(int top, int count, const TRect& clip, const TDisc* laid,
-                           TRowPlan* plans) const {
+bool TTaperShape::FitsFloats(const TRect& clip, const TDisc* laid) const {
   auto near = [](double v) { return std::fabs(v) < kFloatReach; };
-  const bool inFloats = near(t_.X0) && near(t_.Y0) && near(t_.X1) && near(t_.Y1) && near(t_.R0) &&
-                        near(t_.R1) && near(clip.Left) && near(clip.Right) && near(top) &&
-                        near(top + count) &&
-                        (!laid || (near(laid->X) && near(laid->Y) && near(laid->R)));
-  if (inFloats)
-    PlanRowsIn<F4>(top, count, clip, laid, plans);
-  else
-    PlanRowsIn<D2>(top, count, clip, laid, plans);
+  return near(t_.X0) && near(t_.Y0) && near(t_.X1) && near(t_.Y1) && near(t_.R0) && near(t_.R1) &&
+         near(clip.Left) && near(clip.Right) && near(clip.Top) && near(clip.Bottom) &&
+         (!laid || (near(laid->X) && near(laid->Y) && near(laid->R)));
 }
 
 template <class V>
-void TTaperShape::PlanRowsIn(int top, int count, const TRect& clip, const TDisc* laid,
-                             TRowPlan* plans) const {
-  constexpr int kLanes = V::kLanes;
+TRowPlanner<V>::TRowPlanner(const TTaperShape& shape, const TRect& clip, const TDisc* laid)
+    : shape_(shape), grown_(shape.grown_), shrunk_(shape.shrunk_) {
   const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
   const double skipSquare = skipRadius > 0 ? skipRadius * skipRadius : -1;
-  const bool laidIsStart = laid && skipRadius > 0 && laid->X == t_.X0 && laid->Y == t_.Y0 &&
-                           laid->R == t_.R0 && shrunk_.Chords[0].RR == skipSquare;
-  const V left = V::All(clip.Left), right = V::All(clip.Right);
-  const V lastLeft = left - V::All(1), lastRight = right - V::All(1);
+  const TTaper& t = shape.t_;
+  laid_ = laid;
+  laid_is_start_ = laid && skipRadius > 0 && laid->X == t.X0 && laid->Y == t.Y0 &&
+                   laid->R == t.R0 && shape.shrunk_.Chords[0].RR == skipSquare;
+  left_ = V::All(clip.Left), right_ = V::All(clip.Right);
+  last_left_ = left_ - V::All(1), last_right_ = right_ - V::All(1);
+  skip_square_ = V::All(skipSquare);
+  laid_x_ = V::All(laid ? laid->X : 0), laid_y_ = V::All(laid ? laid->Y : 0);
+}
+
+template <class V>
+void TRowPlanner<V>::Plan(int top, TRowPlans* p) const {
   const V half = V::All(0.5);
   // Pixel x has its centre at x + 0.5: the centres from lo to hi are the
   // pixels from ceil(lo - 0.5) to floor(hi - 0.5). An empty interval
   // (lo > hi, infinite or not) gives an empty range.
   auto first = [&](V v, int* out) {  // ceil(v - 0.5) within the clip
-    CeilToInts(Min(Max(v - half, left), right), out);
+    CeilToInts(Min(Max(v - half, left_), right_), out);
   };
   auto end = [&](V v, int* out) {  // floor(v - 0.5) + 1 within the clip
-    FloorToIntsPlusOne(Min(Max(v - half, lastLeft), lastRight), out);
+    FloorToIntsPlusOne(Min(Max(v - half, last_left_), last_right_), out);
   };
-  const TCutLanes<V> grown(grown_), shrunk(shrunk_);
-  const V skipSquareLanes = V::All(skipSquare);
-  const V laidX = V::All(laid ? laid->X : 0), laidY = V::All(laid ? laid->Y : 0);
-  for (int row = 0; row < count; row += kLanes) {
+  for (int row = 0; row < TRowPlans::kRows; row += V::kLanes) {
     const V y = V::Steps(top + row + 0.5);
     V lo, hi, inL, inR, startChord;
-    grown.Cut(y, &lo, &hi, &startChord);
-    shrunk.Cut(y, &inL, &inR, &startChord);
+    grown_.Cut(y, &lo, &hi, &startChord);
+    shrunk_.Cut(y, &inL, &inR, &startChord);
     V coneLo = V::All(HUGE_VAL), coneHi = V::All(-HUGE_VAL);  // centres the start disc alone covers
     V skipLo = coneLo, skipHi = coneHi;                       // centres it laid wholly
-    if (laid) {
+    if (laid_) {
       bool inside;
       V cLo, cHi;
-      ConeRows(y, &cLo, &cHi, &inside);
+      shape_.ConeRows(y, &cLo, &cHi, &inside);
       if (inside) {
         coneLo = cLo, coneHi = cHi;
       } else {
         lo = Max(lo, cLo), hi = Min(hi, cHi);
       }
       // Laid on the start disc, the shrunk cut has its chord already.
-      const V h = laidIsStart ? startChord : HalfChords(skipSquareLanes, laidY, y);
-      skipLo = laidX - h, skipHi = laidX + h;
+      const V h = laid_is_start_ ? startChord : HalfChords(skip_square_, laid_y_, y);
+      skipLo = laid_x_ - h, skipHi = laid_x_ + h;
     }
-    // Each bound on its own within the clip, then within the row's range.
-    int x0[kLanes], x1[kLanes], in0[kLanes], in1[kLanes];
-    int skip0[kLanes], skip1[kLanes], cone0[kLanes], cone1[kLanes];
-    first(lo, x0), end(hi, x1), first(inL, in0), end(inR, in1);
-    first(skipLo, skip0), end(skipHi, skip1), first(coneLo, cone0), end(coneHi, cone1);
-    for (int k = 0; k < kLanes && row + k < count; ++k) {
-      TRowPlan& p = plans[row + k];
-      p.X0 = x0[k], p.X1 = std::max(x0[k], x1[k]);
-      auto within = [&](int v) { return std::min(std::max(v, p.X0), p.X1); };
-      p.In0 = within(in0[k]), p.In1 = std::max(p.In0, within(in1[k]));
-      p.Skip0 = within(skip0[k]), p.Skip1 = std::max(p.Skip0, within(skip1[k]));
-      p.Cone0 = within(cone0[k]), p.Cone1 = std::max(p.Cone0, within(cone1[k]));
-    }
+    first(lo, p->X0 + row), end(hi, p->X1 + row), first(inL, p->In0 + row), end(inR, p->In1 + row);
+    first(skipLo, p->Skip0 + row), end(skipHi, p->Skip1 + row);
+    first(coneLo, p->Cone0 + row), end(coneHi, p->Cone1 + row);
   }
+  // Each bound on its own within the clip, now within the row's range.
+  const I4 x0 = I4::Load(p->X0), x1 = Max(x0, I4::Load(p->X1));
+  auto within = [&](const int* v) { return Min(Max(I4::Load(v), x0), x1); };
+  const I4 in0 = within(p->In0), in1 = Max(in0, within(p->In1));
+  I4 skip0 = within(p->Skip0), skip1 = Max(skip0, within(p->Skip1));
+  const I4 cone0 = within(p->Cone0);
+  I4 cone1 = Max(cone0, within(p->Cone1));
+  // A cone that touches the skipped range (or no range skipped) joins it,
+  // so that most rows leave out one range.
+  const I4 noSkip = LessOrEqual(skip1, skip0);
+  skip0 = Select(noSkip, cone0, skip0), skip1 = Select(noSkip, cone0, skip1);
+  const I4 touch = And(LessOrEqual(cone0, skip1), LessOrEqual(skip0, cone1));
+  skip0 = Select(touch, Min(skip0, cone0), skip0), skip1 = Select(touch, Max(skip1, cone1), skip1);
+  cone1 = Select(touch, cone0, cone1);
+  Store(x1, p->X1), Store(in0, p->In0), Store(in1, p->In1);
+  Store(skip0, p->Skip0), Store(skip1, p->Skip1), Store(cone0, p->Cone0), Store(cone1, p->Cone1);
 }
+
+template class TRowPlanner<F4>;
+template class TRowPlanner<D2>;

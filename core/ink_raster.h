@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/simd.h"
 
 // Half the diagonal of a pixel: a pixel whose centre lies farther than this
 // from the boundary is wholly inside or wholly outside.
@@ -56,10 +57,9 @@ class TTaperShape {
   // of each other, four at a time in floats (core/ink_row_cover.cpp). The
   // arrays hold `count` rounded up to 4.
   void AcrossPixels(const int* px, const int* py, int count, float* across) const;
-  // What the rasteriser needs of each row from `top` on, for `count` rows
-  // (see TRowPlan below), four rows at a time (two far from the origin).
-  void PlanRows(int top, int count, const TRect& clip, const struct TDisc* laid,
-                struct TRowPlan* plans) const;
+  // True when the shape, the clip and the laid disc lie near enough to the
+  // origin for rows to be planned in floats.
+  bool FitsFloats(const TRect& clip, const struct TDisc* laid) const;
 
   const TTaper& Taper() const { return t_; }
   // True where the start disc alone is the nearest part of the boundary (or
@@ -96,17 +96,14 @@ class TTaperShape {
   TRowCut Prepare(double grow) const;
   // Pixel centres in lanes for CoverPixels and AcrossPixels.
   struct TCentres;
-  // A row cut for a lane of rows at once (core/ink_raster.cpp).
+  // A row cut for a lane of rows at once.
   template <class V>
   struct TCutLanes;
+  template <class V>
+  friend class TRowPlanner;
   // StartDiscRow for a lane of heights at once.
   template <class V>
   void ConeRows(V y, V* lo, V* hi, bool* inside) const;
-  // PlanRows in lanes of doubles, or of floats for a shape and clip near
-  // enough to the origin (core/simd.h).
-  template <class V>
-  void PlanRowsIn(int top, int count, const TRect& clip, const struct TDisc* laid,
-                  struct TRowPlan* plans) const;
   // The boundary's outward normal on the side left (1) or right (0) of the
   // axis.
   double SideNormalX(double sign) const { return -uy_ * sign * cos_ + ux_ * sin_; }
@@ -141,12 +138,84 @@ struct TDisc {
   double X = 0, Y = 0, R = 0;
 };
 
-// One row's pixels: the shape touches X0 .. X1 - 1 (none when X0 >= X1),
-// covers In0 .. In1 - 1 wholly, and leaves Skip0 .. Skip1 - 1 and
-// Cone0 .. Cone1 - 1 out (what the laid disc gave already). Every range lies
-// within X0 .. X1.
-struct TRowPlan {
-  int X0, X1, In0, In1, Skip0, Skip1, Cone0, Cone1;
+// Four rows' pixels, one lane per row: the shape touches X0 .. X1 - 1 (none
+// when X0 >= X1), covers In0 .. In1 - 1 wholly, and leaves Skip0 .. Skip1 - 1
+// and Cone0 .. Cone1 - 1 out (what the laid disc gave already; the cone is
+// empty, Cone0 == Cone1, unless it lies apart from the skipped range). Every
+// range lies within X0 .. X1.
+struct TRowPlans {
+  static constexpr int kRows = 4;
+  alignas(16) int X0[kRows], X1[kRows], In0[kRows], In1[kRows];
+  alignas(16) int Skip0[kRows], Skip1[kRows], Cone0[kRows], Cone1[kRows];
+};
+
+// Half the chords of a circle of squared radius rr at heights y, or
+// -infinity where the line misses it.
+template <class V>
+V HalfChords(V rr, V centreY, V y) {
+  const V dy = y - centreY;
+  const V hh = rr - dy * dy;
+  const V h = Sqrt(Max(hh, V::All(0)));
+  return Select(LessOrEqual(V::All(0), hh), h, V::All(-HUGE_VAL));
+}
+
+// A row cut's terms, each in every lane.
+template <class V>
+struct TTaperShape::TCutLanes {
+  struct TChord {
+    V X, Y, RR;
+  };
+  struct TSide {
+    V PX, PY, Slope, Low, High;
+  };
+  TChord Chords[2];
+  TSide Sides[2];
+  int SideCount = 0;
+
+  explicit TCutLanes(const TRowCut& cut) {
+    for (int i = 0; i < 2; ++i) {
+      const TRowCut::TChord& c = cut.Chords[i];
+      Chords[i] = {V::All(c.X), V::All(c.Y), V::All(c.RR)};
+    }
+    for (const TRowCut::TSide& s : cut.Sides) {
+      if (s.Low > s.High) continue;  // no side
+      Sides[SideCount++] = {V::All(s.PX), V::All(s.PY), V::All(s.Slope), V::All(s.Low),
+                            V::All(s.High)};
+    }
+  }
+  // [*lo, *hi] at heights y, and the start disc's half chords.
+  void Cut(V y, V* lo, V* hi, V* startChord) const {
+    const V h0 = HalfChords(Chords[0].RR, Chords[0].Y, y);
+    const V h1 = HalfChords(Chords[1].RR, Chords[1].Y, y);
+    *startChord = h0;
+    *lo = Min(Chords[0].X - h0, Chords[1].X - h1);
+    *hi = Max(Chords[0].X + h0, Chords[1].X + h1);
+    for (int i = 0; i < SideCount; ++i) {
+      const TSide& s = Sides[i];
+      const V x = s.PX + (y - s.PY) * s.Slope;
+      const V on = And(LessOrEqual(s.Low, y), LessOrEqual(y, s.High));
+      *lo = Min(*lo, Select(on, x, V::All(HUGE_VAL)));
+      *hi = Max(*hi, Select(on, x, V::All(-HUGE_VAL)));
+    }
+  }
+};
+
+// Plans a shape's rows four at a time, in lanes of floats (F4) or, for a
+// shape, clip or laid disc far from the origin, of doubles (D2). Everything
+// that holds for every row is made once, when the planner is.
+template <class V>
+class TRowPlanner {
+ public:
+  TRowPlanner(const TTaperShape& shape, const TRect& clip, const TDisc* laid);
+  // Rows top .. top + 3 (core/ink_raster.cpp).
+  void Plan(int top, TRowPlans* plans) const;
+
+ private:
+  const TTaperShape& shape_;
+  typename TTaperShape::template TCutLanes<V> grown_, shrunk_;
+  bool laid_ = false, laid_is_start_ = false;
+  V left_, right_, last_left_, last_right_;
+  V skip_square_, laid_x_, laid_y_;
 };
 
 // The pixels x0 .. x1 - 1 of a row without the two ranges [a0, a1) and
@@ -183,9 +252,8 @@ struct TEdgeBatch {
 // starts on the disc the previous piece ended with, which has laid them
 // already, and so are the pixels whose coverage that disc alone gives, so
 // each piece costs what it adds.
-template <class Sink>
-void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
-                 const TDisc* laid = nullptr) {
+template <class V, class Sink>
+void RasterTaperIn(const TTaperShape& shape, const TRect& clip, Sink& sink, const TDisc* laid) {
   TEdgeBatch batch;
   auto flush = [&] {
     const int n = batch.Count;
@@ -204,28 +272,37 @@ void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
       batch.X[i] = x, batch.Y[i] = y;
     }
   };
-  auto range = [&](int y, const TRowPlan& p, int from, int to) {
-    edges(y, from, std::min(to, p.In0));
-    const int run0 = std::max(from, p.In0), run1 = std::min(to, p.In1);
-    if (run0 < run1) sink.Run(y, run0, run1);
-    edges(y, std::max(from, p.In1), to);
-  };
-  constexpr int kRowsAtOnce = 64;
-  TRowPlan plans[kRowsAtOnce];
-  for (int rows = top; rows < bottom; rows += kRowsAtOnce) {
-    const int count = std::min(kRowsAtOnce, bottom - rows);
-    shape.PlanRows(rows, count, clip, laid, plans);
-    for (int r = 0; r < count; ++r) {
-      const TRowPlan& plan = plans[r];
-      if (plan.X0 >= plan.X1) continue;
-      const int y = rows + r;
-      if (plan.Skip0 >= plan.Skip1 && plan.Cone0 >= plan.Cone1) {
-        range(y, plan, plan.X0, plan.X1);
+  const TRowPlanner<V> planner(shape, clip, laid);
+  TRowPlans p;
+  for (int rows = top; rows < bottom; rows += TRowPlans::kRows) {
+    planner.Plan(rows, &p);
+    const int count = std::min(TRowPlans::kRows, bottom - rows);
+    for (int k = 0; k < count; ++k) {
+      if (p.X0[k] >= p.X1[k]) continue;
+      const int y = rows + k;
+      auto range = [&](int from, int to) {
+        edges(y, from, std::min(to, p.In0[k]));
+        const int run0 = std::max(from, p.In0[k]), run1 = std::min(to, p.In1[k]);
+        if (run0 < run1) sink.Run(y, run0, run1);
+        edges(y, std::max(from, p.In1[k]), to);
+      };
+      if (p.Cone0[k] >= p.Cone1[k]) {
+        range(p.X0[k], p.Skip0[k]);
+        range(p.Skip1[k], p.X1[k]);
         continue;
       }
-      const TRowRanges ranges(plan.X0, plan.X1, plan.Skip0, plan.Skip1, plan.Cone0, plan.Cone1);
-      for (int i = 0; i < ranges.Count; ++i) range(y, plan, ranges.From[i], ranges.To[i]);
+      const TRowRanges ranges(p.X0[k], p.X1[k], p.Skip0[k], p.Skip1[k], p.Cone0[k], p.Cone1[k]);
+      for (int i = 0; i < ranges.Count; ++i) range(ranges.From[i], ranges.To[i]);
     }
   }
   if (batch.Count > 0) flush();
+}
+
+template <class Sink>
+void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
+                 const TDisc* laid = nullptr) {
+  if (shape.FitsFloats(clip, laid))
+    RasterTaperIn<F4>(shape, clip, sink, laid);
+  else
+    RasterTaperIn<D2>(shape, clip, sink, laid);
 }

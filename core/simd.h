@@ -1,4 +1,4 @@
-// Four floats (F4) or two doubles (D2) computed side by side: the SSE2
+// Four floats (F4), two doubles (D2) or four ints (I4) computed side by side: the SSE2
 // instructions every x86-64 has, or plain loops elsewhere. Every operation is
 // one correctly rounded IEEE operation per lane (no reciprocal estimates, no
 // fused multiply-add), so both forms give the same bits on every machine.
@@ -105,6 +105,22 @@ struct D2 {
   static void Store(__m128i i, int* out) { _mm_storel_epi64(reinterpret_cast<__m128i*>(out), i); }
 };
 
+// Four ints side by side.
+struct I4 {
+  __m128i v;
+  static I4 Load(const int* p) { return {_mm_load_si128(reinterpret_cast<const __m128i*>(p))}; }
+  friend void Store(I4 a, int* out) { _mm_store_si128(reinterpret_cast<__m128i*>(out), a.v); }
+  friend I4 LessOrEqual(I4 a, I4 b) {
+    return {_mm_xor_si128(_mm_cmpgt_epi32(a.v, b.v), _mm_set1_epi32(-1))};
+  }
+  friend I4 And(I4 a, I4 b) { return {_mm_and_si128(a.v, b.v)}; }
+  friend I4 Select(I4 mask, I4 yes, I4 no) {
+    return {_mm_or_si128(_mm_and_si128(mask.v, yes.v), _mm_andnot_si128(mask.v, no.v))};
+  }
+  friend I4 Min(I4 a, I4 b) { return Select({_mm_cmpgt_epi32(a.v, b.v)}, b, a); }
+  friend I4 Max(I4 a, I4 b) { return Select({_mm_cmpgt_epi32(a.v, b.v)}, a, b); }
+};
+
 #else
 
 // The same operations lane by lane.
@@ -196,5 +212,34 @@ struct TLanes {
 };
 using F4 = TLanes<float, std::uint32_t, 4>;
 using D2 = TLanes<double, std::uint64_t, 2>;
+
+struct I4 {
+  int v[4];
+  static I4 Load(const int* p) { return {{p[0], p[1], p[2], p[3]}}; }
+  friend void Store(I4 a, int* out) {
+    for (int i = 0; i < 4; ++i) out[i] = a.v[i];
+  }
+  template <class Op>
+  static I4 Each(Op op) {
+    I4 r;
+    for (int i = 0; i < 4; ++i) r.v[i] = op(i);
+    return r;
+  }
+  friend I4 LessOrEqual(I4 a, I4 b) {
+    return Each([&](int i) { return a.v[i] <= b.v[i] ? -1 : 0; });
+  }
+  friend I4 And(I4 a, I4 b) {
+    return Each([&](int i) { return a.v[i] & b.v[i]; });
+  }
+  friend I4 Select(I4 mask, I4 yes, I4 no) {
+    return Each([&](int i) { return mask.v[i] ? yes.v[i] : no.v[i]; });
+  }
+  friend I4 Min(I4 a, I4 b) {
+    return Each([&](int i) { return a.v[i] < b.v[i] ? a.v[i] : b.v[i]; });
+  }
+  friend I4 Max(I4 a, I4 b) {
+    return Each([&](int i) { return a.v[i] > b.v[i] ? a.v[i] : b.v[i]; });
+  }
+};
 
 #endif
