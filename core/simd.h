@@ -151,6 +151,9 @@ struct TLanes {
   static TLanes Steps(double start) {
     return Each([&](int i) { return T(start + i); });
   }
+  static TLanes Load(const T* p) {
+    return Each([&](int i) { return p[i]; });
+  }
   static TLanes Ints(const int* p, int base) {
     return Each([&](int i) { return T(std::int32_t(std::uint32_t(p[i]) - std::uint32_t(base))); });
   }
@@ -212,34 +215,6 @@ struct TLanes {
 };
 using F4 = TLanes<float, std::uint32_t, 4>;
 using D2 = TLanes<double, std::uint64_t, 2>;
-
-struct I4 {
-  int v[4];
-  static I4 Load(const int* p) { return {{p[0], p[1], p[2], p[3]}}; }
-  friend void Store(I4 a, int* out) {
-    for (int i = 0; i < 4; ++i) out[i] = a.v[i];
-  }
-  template <class Op>
-  static I4 Each(Op op) {
-    I4 r;
-    for (int i = 0; i < 4; ++i) r.v[i] = op(i);
-    return r;
-  }
-  friend I4 LessOrEqual(I4 a, I4 b) {
-    return Each([&](int i) { return a.v[i] <= b.v[i] ? -1 : 0; });
-  }
-  friend I4 And(I4 a, I4 b) {
-    return Each([&](int i) { return a.v[i] & b.v[i]; });
-  }
-  friend I4 Select(I4 mask, I4 yes, I4 no) {
-    return Each([&](int i) { return mask.v[i] ? yes.v[i] : no.v[i]; });
-  }
-  friend I4 Min(I4 a, I4 b) {
-    return Each([&](int i) { return a.v[i] < b.v[i] ? a.v[i] : b.v[i]; });
-  }
-  friend I4 Max(I4 a, I4 b) {
-    return Each([&](int i) { return a.v[i] > b.v[i] ? a.v[i] : b.v[i]; });
-  }
-};
+using I4 = TLanes<int, std::uint32_t, 4>;
 
 #endif
