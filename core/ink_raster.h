@@ -138,6 +138,14 @@ struct TDisc {
   double X = 0, Y = 0, R = 0;
 };
 
+// The rows of `clip` the shape may touch: Top .. Bottom - 1.
+struct TRowsWithin {
+  int Top, Bottom;
+  TRowsWithin(const TTaperShape& shape, const TRect& clip)
+      : Top(ClampToInt(shape.Top(), clip.Top, clip.Bottom)),
+        Bottom(ClampToInt(shape.Bottom(), Top, clip.Bottom)) {}
+};
+
 // Four rows' pixels, one lane per row: the shape touches X0 .. X1 - 1 (none
 // when X0 >= X1), covers In0 .. In1 - 1 wholly, and leaves Skip0 .. Skip1 - 1
 // and Cone0 .. Cone1 - 1 out (what the laid disc gave already; the cone is
@@ -262,8 +270,8 @@ void RasterTaperIn(const TTaperShape& shape, const TRect& clip, Sink& sink, cons
     sink.Edges(batch.X, batch.Y, batch.Cover, n);
     batch.Count = 0;
   };
-  const int top = ClampToInt(shape.Top(), clip.Top, clip.Bottom);
-  const int bottom = ClampToInt(shape.Bottom(), top, clip.Bottom);
+  const TRowsWithin within(shape, clip);
+  const int top = within.Top, bottom = within.Bottom;
   // Edge pixels are gathered, the wholly covered run goes out at once.
   auto edges = [&](int y, int from, int to) {
     for (int x = from; x < to; ++x) {

@@ -61,16 +61,16 @@ void BM_InkParts(benchmark::State& state) {
     moveNs += Since(t0);
     brush.Release(paper, x, y, t += 200);
 
-    // The same pieces planned, each on the disc the last one laid.
+    // The same pieces planned, each on the disc the last one laid (in
+    // floats: this paper lies well within their reach).
     const auto t1 = Clock::now();
     for (const TTaper& piece : pieces) {
       const TTaperShape shape(piece);
       const TDisc laid{piece.X0, piece.Y0, piece.R0};
       const TRowPlanner<F4> planner(shape, clip, &laid);
       TRowPlans plans;
-      const int top = ClampToInt(shape.Top(), clip.Top, clip.Bottom);
-      const int bottom = ClampToInt(shape.Bottom(), top, clip.Bottom);
-      for (int rows = top; rows < bottom; rows += TRowPlans::kRows) {
+      const TRowsWithin within(shape, clip);
+      for (int rows = within.Top; rows < within.Bottom; rows += TRowPlans::kRows) {
         planner.Plan(rows, &plans);
         benchmark::DoNotOptimize(plans);
       }
