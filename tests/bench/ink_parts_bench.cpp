@@ -3,9 +3,13 @@
 // on a 1920 x 1080 paper), at the five brush sizes:
 //   move_ns   the whole handler, TInkBrush::Move;
 //   plan_ns   the rows' planning alone, over the same pieces;
-//   cover_ns  planning and the edge pixels' coverage, with nothing laid.
-// Laying the ink (mask, blend, fill) is the rest. Counters give each per move
-// and the shares of the handler, e.g.
+//   cover_ns  planning and the edge pixels' coverage, with nothing laid;
+//   classic_ns  the classic brush's line for the same moves (its width for
+//               4 px per event at this size), on its own paper.
+// Laying the ink (mask, blend, fill) is the rest. Counters give each per move,
+// the shares of the handler, and each as a multiple of the classic line: what
+// the ink handler would cost against the classic one if laying cost nothing
+// (cover_vs_classic), e.g.
 //   talven_bench --benchmark_filter=InkParts --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
@@ -15,8 +19,10 @@
 
 #include "core/bitmap.h"
 #include "core/brush_clock.h"
+#include "core/canvas.h"
 #include "core/ink_brush.h"
 #include "core/ink_raster.h"
+#include "core/stroke_width.h"
 
 namespace {
 
@@ -42,8 +48,13 @@ void BM_InkParts(benchmark::State& state) {
   settings.BrushSize = kSizes[state.range(0)];
   TInkBrush brush;
   std::int64_t t = 0;
-  double moveNs = 0, planNs = 0, coverNs = 0;
+  double moveNs = 0, planNs = 0, coverNs = 0, classicNs = 0;
   std::vector<TTaper> pieces;
+  TBitmap classicPaper(paper.Width(), paper.Height());
+  TCanvas classic(&classicPaper);
+  classic.Pen.SetWidth(SpeedWidth(4, settings.BrushSize));
+  classic.MoveTo(200, 500);
+  classic.LineTo(204, 500);  // the paper made its own before the timing
   for (auto _ : state) {
     // The stroke, timed move by move, its pieces kept.
     const int y = 500;
@@ -86,6 +97,17 @@ void BM_InkParts(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(counted.pixels);
     coverNs += Since(t2);
+
+    // The classic brush's segments over the same path.
+    const auto t3 = Clock::now();
+    x = 200;
+    classic.MoveTo(x, y);
+    for (int i = 0; i < kMoves; ++i) {
+      x += i < kMoves / 2 ? 4 : -4;
+      classic.LineTo(x, y);
+      benchmark::DoNotOptimize(classic.TakeDirty());
+    }
+    classicNs += Since(t3);
   }
   const double moves = double(state.iterations()) * kMoves;
   state.counters["brush"] = settings.BrushSize;
@@ -94,6 +116,10 @@ void BM_InkParts(benchmark::State& state) {
   state.counters["cover_ns"] = coverNs / moves;
   state.counters["plan_share"] = planNs / moveNs;
   state.counters["cover_share"] = coverNs / moveNs;
+  state.counters["classic_ns"] = classicNs / moves;
+  state.counters["move_vs_classic"] = moveNs / classicNs;
+  state.counters["plan_vs_classic"] = planNs / classicNs;
+  state.counters["cover_vs_classic"] = coverNs / classicNs;
 }
 BENCHMARK(BM_InkParts)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
