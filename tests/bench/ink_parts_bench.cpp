@@ -13,6 +13,7 @@
 //   talven_bench --benchmark_filter=InkParts --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -37,6 +38,14 @@ struct CountOnly {
   void Edges(const int*, const int*, const std::uint8_t*, int n) { pixels += n; }
 };
 
+// The stroke's path: from (kStartX, kRowY), 4 px a move, half the moves one
+// way and half back. PathX(i) is x after move i.
+constexpr int kStartX = 200, kRowY = 500;
+int PathX(int i) {
+  const int out = std::min(i + 1, kMoves / 2), back = i + 1 - out;
+  return kStartX + 4 * (out - back);
+}
+
 double Since(Clock::time_point t0) {
   return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
 }
@@ -53,24 +62,23 @@ void BM_InkParts(benchmark::State& state) {
   TBitmap classicPaper(paper.Width(), paper.Height());
   TCanvas classic(&classicPaper);
   classic.Pen.SetWidth(SpeedWidth(4, settings.BrushSize));
-  classic.MoveTo(200, 500);
-  classic.LineTo(204, 500);  // the paper made its own before the timing
+  classic.MoveTo(kStartX, kRowY);
+  classic.LineTo(PathX(0), kRowY);  // the paper made its own before the timing
   for (auto _ : state) {
     // The stroke, timed move by move, its pieces kept.
-    const int y = 500;
-    int x = 200;
-    brush.Press(paper, settings, x, y, t += 1000, kPressureOne);
+    const int y = kRowY;
+    brush.Press(paper, settings, kStartX, y, t += 1000, kPressureOne);
     pieces.clear();
-    double px = x + 0.5, py = y + 0.5, pr = brush.Radius();
+    double px = kStartX + 0.5, py = y + 0.5, pr = brush.Radius();
     const auto t0 = Clock::now();
     for (int i = 0; i < kMoves; ++i) {
-      x += i < kMoves / 2 ? 4 : -4;
+      const int x = PathX(i);
       brush.Move(paper, x, y, t += 8, kPressureOne);
       pieces.push_back({px, py, pr, x + 0.5, y + 0.5, brush.Radius()});
       px = x + 0.5, pr = brush.Radius();
     }
     moveNs += Since(t0);
-    brush.Release(paper, x, y, t += 200);
+    brush.Release(paper, PathX(kMoves - 1), y, t += 200);
 
     // The same pieces planned, each on the disc the last one laid (in
     // floats: this paper lies well within their reach).
@@ -100,11 +108,9 @@ void BM_InkParts(benchmark::State& state) {
 
     // The classic brush's segments over the same path.
     const auto t3 = Clock::now();
-    x = 200;
-    classic.MoveTo(x, y);
+    classic.MoveTo(kStartX, y);
     for (int i = 0; i < kMoves; ++i) {
-      x += i < kMoves / 2 ? 4 : -4;
-      classic.LineTo(x, y);
+      classic.LineTo(PathX(i), y);
       benchmark::DoNotOptimize(classic.TakeDirty());
     }
     classicNs += Since(t3);
