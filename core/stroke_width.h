@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+// The five brush sizes the size box offers, in its order.
+inline constexpr int kBrushSizes[] = {10, 15, 30, 40, 60};
+
 // Width of a speed segment for a pointer that moved the distance d since the
 // previous event, with brush size b: ((50 b - 1) - d b) / 49 + 5, evaluated
 // in double precision in that order and truncated toward zero. A result of -1

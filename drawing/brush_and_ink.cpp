@@ -6,10 +6,10 @@
 #include <iterator>
 
 #include "app/main_form.h"
+#include "core/stroke_width.h"
 
 namespace {
 
-constexpr int kBrushSizes[] = {10, 15, 30, 40, 60};
 constexpr TColor kInkGreys[] = {RGB(0, 0, 0), RGB(51, 51, 51), RGB(102, 102, 102),
                                 RGB(153, 153, 153), RGB(204, 204, 204)};
 

@@ -29,7 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kMoves = 100;
-constexpr int kSizes[] = {10, 15, 30, 40, 60};
 
 // Keeps nothing: what the rasteriser reports is only counted.
 struct CountOnly {
@@ -54,7 +53,7 @@ void BM_InkParts(benchmark::State& state) {
   TBitmap paper(1920, 1080);
   const TRect clip{0, 0, paper.Width(), paper.Height()};
   TInkSettings settings;
-  settings.BrushSize = kSizes[state.range(0)];
+  settings.BrushSize = kBrushSizes[state.range(0)];
   TInkBrush brush;
   std::int64_t t = 0;
   double moveNs = 0, planNs = 0, coverNs = 0, classicNs = 0;
