@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "core/bmp_format.h"
+#include "practice/practice_aids.h"
 #include "tests/form/form_fixture.h"
 #include "tests/support/pixels.h"
 #include "tests/unit/bmp_test_files.h"
@@ -175,6 +176,49 @@ TEST_F(OutOfMemoryTest, ClickWithoutMemoryForThePapersCopyGoesOn) {
                     Paper().ColorAt(0, 0) == RGB(1, 2, 3) &&
                     Paper().ColorAt(3799, 2799) == RGB(1, 2, 3) && form_->StrokeState == ssIdle;
     std::fprintf(stderr, "%s\n", qPrintable(errors_.join(" | ")));
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// A few bytes of PNG declaring a picture beyond the pixel limit, one side
+// at PNG's largest: pasted from the clipboard or opened as the model, the
+// memory message comes at once, and well within the memory a paper takes.
+// (A decoder that sets up its rows first would need gigabytes for them.)
+TEST_F(OutOfMemoryTest, SmallPngsDeclaringHugeSidesAreRefusedBeforeDecoding) {
+  const struct {
+    const char* name;
+    quint32 width, height;
+  } cases[] = {
+      {"2147483647 x 1", 2147483647u, 1},
+      {"1 x 2147483647", 1, 2147483647u},
+      {"2147483647 x 2147483647", 2147483647u, 2147483647u},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [&] {
+    Paper().Fill(RGB(1, 2, 3));
+    const TBitmap paper = Paper();
+    const QImage model = form_->Practice->Model();
+    bmptest::BoundMemoryAndTime(400, 10);
+    const QString message = QStringLiteral("ﾒﾓﾘが不足しています.");
+    bool ok = true;
+    for (const auto& c : cases) {
+      const QByteArray png = PngHeaderClaiming(c.width, c.height);
+      errors_.clear();
+      auto* data = new QMimeData;
+      data->setData("image/png", png);
+      QGuiApplication::clipboard()->setMimeData(data);
+      Run(&TMainForm::EditPaste);
+      const QString path = dir_.filePath("declared.png");
+      QFile file(path);
+      ok = ok && file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
+      file.close();
+      RunAnswering(&TMainForm::ModelOpen, path);
+      const bool refused = errors_ == QStringList{message, message} && SamePixels(Paper(), paper) &&
+                           !form_->PasteBitmap && form_->Practice->Model() == model;
+      if (!refused) std::fprintf(stderr, "%s: %s\n", c.name, qPrintable(errors_.join(" | ")));
+      ok = ok && refused;
+    }
     std::_Exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
