@@ -45,7 +45,10 @@ python3 "$source_dir/tests/builds/ink_scripts.py" 20270105 300 "$work"
 cp "$source_dir/tests/replay/ei_character.txt" "$work/ei_character.txt"
 scripts=("$work"/*.txt)
 
-loader=$(ls /lib64/ld-linux-x86-64.so.2 /lib/x86_64-linux-gnu/ld-linux-x86-64.so.2 2>/dev/null | head -n1 || true)
+loader=""
+for candidate in /lib64/ld-linux-x86-64.so.2 /lib/x86_64-linux-gnu/ld-linux-x86-64.so.2; do
+  [ -x "$candidate" ] && loader=$candidate && break
+done
 if [ -z "$loader" ] || ! "$loader" --help 2>/dev/null | grep -q 'x86-64-v3 (supported'; then
   echo "ok: this CPU cannot run x86-64-v3 code; the pictures were not compared"
   exit 0
