@@ -117,6 +117,7 @@ void SetUpApplication() {
   // brush, not Qt's generic icon.
   QApplication::setWindowIcon(MainIcon());
   ResetCustomColors();
+  ReserveMemoryForErrorBox();
 }
 
 TMainForm* CreateProgramWindows() {

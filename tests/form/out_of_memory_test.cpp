@@ -8,9 +8,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/application.h"
 #include "core/bmp_format.h"
 #include "practice/practice_aids.h"
 #include "tests/form/form_fixture.h"
@@ -220,6 +224,41 @@ TEST_F(OutOfMemoryTest, SmallPngsDeclaringHugeSidesAreRefusedBeforeDecoding) {
       ok = ok && refused;
     }
     std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// A handler that runs out of memory when the heap is spent to its last
+// bytes: the real box still comes up with the memory message (room for it
+// was held back), and the program goes on once it is closed.
+TEST_F(OutOfMemoryTest, TheMemoryBoxShowsWhenNoMemoryIsLeft) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [&] {
+    SetErrorSink({});  // the real box, not the test's list
+    QString shown;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        box->done(0);
+      }
+    });
+    closer.start();
+    bmptest::BoundMemoryAndTime(0, 30);
+    // Whatever the heap still holds, in ever smaller blocks, each holding
+    // the one before (no container that would need memory itself).
+    void* spent = nullptr;
+    for (std::size_t size = std::size_t{1} << 20; size >= 16; size /= 2)
+      while (void* block = std::malloc(size)) {
+        *static_cast<void**>(block) = spent;
+        spent = block;
+      }
+
+    RunHandler([] { throw std::bad_alloc(); });
+    RunHandler([] { throw std::bad_alloc(); });  // and again, with the room taken back
+
+    std::_Exit(shown == QStringLiteral("ﾒﾓﾘが不足しています.") ? 0 : 1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
