@@ -19,10 +19,15 @@ void ShowErrorBox(const QString& message);
 // replay tool install one. An empty function restores the real box.
 void SetErrorSink(std::function<void(const QString& text)> sink);
 
+// Holds back room for the memory message's box (see RunHandler). Call once
+// at start.
+void ReserveMemoryForErrorBox();
+
 // Runs one handler. An exception that leaves it is shown in the error box and
 // the program goes on; exceptions never cross Qt's event loop. A failed
-// allocation says "ﾒﾓﾘが不足しています". The caller then repaints what the
-// handler changed on the paper.
+// allocation says "ﾒﾓﾘが不足しています", with room held back for the box
+// given back first; a box that still cannot be shown leaves the message on
+// stderr. The caller then repaints what the handler changed on the paper.
 //
 // Every place where Qt calls into the program (event overrides, timers,
 // signal connections, dialog callbacks) runs its work through here, directly

@@ -25,8 +25,10 @@ int main(int argc, char** argv) {
   SetUpApplication();
   TMainForm* form = CreateProgramWindows();
   StartEventRecord(form);  // TALVEN_RECORD=FILE: what the window handles, as a replay script
-  // SIGTERM ends the program as a close of its window does: the placement is written.
+  // SIGTERM, SIGHUP and SIGINT end the program as a close of its window does,
+  // and so does the X server's end: the settings are written.
   EndOnTerminationSignal();
+  WriteSettingsAtLostDisplay();
   form->show();
   const int status = app.exec();
   DestroyProgramWindows();

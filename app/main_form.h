@@ -137,6 +137,9 @@ class TMainForm : public QMainWindow {
   void ComboBox1Change();  // brush size picked
   void ComboBox2Change();  // ink grey picked
   void FormDestroy();
+  // Writes the settings as FormDestroy does, without asking the X server
+  // (gone when this is called): the window's outer rectangle as last seen.
+  void WriteSettingsWithoutDisplay();
   void About1Click();  // shows the about box
   void HanshiMouseUp(TMouseButton Button, int X, int Y, TPointerInfo Pointer = {});
   void SpeedButton8Click();  // selection mode on/off
@@ -277,6 +280,7 @@ class TMainForm : public QMainWindow {
   void ApplyPlacement(const WindowRect& stored);
   FrameMargins ClientMargins() const;
   void WriteWindowPlacement();
+  void WriteSettings(const QRect& outer);
   void ReadBrushSettings();
   void ReadPracticeSettings();
   void InstallBrushCursor();

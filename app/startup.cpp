@@ -117,6 +117,7 @@ void SetUpApplication() {
   // brush, not Qt's generic icon.
   QApplication::setWindowIcon(MainIcon());
   ResetCustomColors();
+  ReserveMemoryForErrorBox();
 }
 
 TMainForm* CreateProgramWindows() {
@@ -165,6 +166,29 @@ void EndOnTerminationSignal() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
+  // The terminal or session gone (SIGHUP) and Ctrl+C (SIGINT) likewise,
+  // unless the program was started to ignore them (nohup, a background job
+  // of a shell script): then they stay ignored.
+  for (const int signal : {SIGHUP, SIGINT}) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void WriteSettingsAtLostDisplay() {
+  // Qt (and Xlib) end the program through exit() when the X connection
+  // breaks, from within the event loop: the windows are still there, so the
+  // settings are written from what they hold, as a close would write them.
+  // After a normal end the windows are gone and this does nothing.
+  std::atexit([] {
+    if (!MainForm) return;
+    try {
+      MainForm->WriteSettingsWithoutDisplay();
+    } catch (...) {
+      // Nothing can be shown without a display; the program ends all the same.
+    }
+  });
 }
 
 void DestroyProgramWindows() {

@@ -53,10 +53,16 @@ void SetUpApplication();
 // about box; the window is not shown yet.
 TMainForm* CreateProgramWindows();
 
-// Makes SIGTERM (a session ending, kill) end the program as a close of its
-// windows does, so that the window placement is written. Call once, before
-// the event loop runs.
+// Makes SIGTERM (a session ending, kill), SIGHUP (the terminal or session
+// gone) and SIGINT (Ctrl+C) end the program as a close of its windows does,
+// so that the window placement is written. Call once, before the event loop
+// runs.
 void EndOnTerminationSignal();
+
+// Makes an end through exit() while the main window exists (the X server
+// gone: Qt and Xlib then exit) write the settings as a close does. Call once,
+// after the main window is made.
+void WriteSettingsAtLostDisplay();
 
 // Hides and destroys the main window: runs its destruction handler, which
 // writes the window placement.

@@ -73,6 +73,16 @@ void TMainForm::WriteWindowPlacement() {
   // A minimised window stores the outer rectangle it had before.
   QRect outer = frameGeometry();
   if (isMinimized() && outer_before_minimised_) outer = *outer_before_minimised_;
+  WriteSettings(outer);
+}
+
+// The rectangle kept on every move and resize of the shown window is the
+// server's last word on it.
+void TMainForm::WriteSettingsWithoutDisplay() {
+  WriteSettings(outer_before_minimised_ ? *outer_before_minimised_ : frameGeometry());
+}
+
+void TMainForm::WriteSettings(const QRect& outer) {
   const QString path = SettingsPath();
   MakeSettingsFolder(path);
   // One update (the brush settings with it): a copy of the program ending at the same time cannot

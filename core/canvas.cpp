@@ -273,6 +273,13 @@ void TCanvas::FillWithBrush() {
 
 namespace {
 
+// `count` pixels from src to dst. A bitmap of no width has no store, so its
+// rows are null: nothing is copied then (memcpy must not see a null pointer,
+// even for no bytes).
+void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, int count) {
+  if (count > 0) std::memcpy(dst, src, std::size_t(count) * sizeof(std::uint32_t));
+}
+
 // Whether every pixel of `b` beyond width x height is white.
 bool WhiteBeyond(const TBitmap& b, int width, int height) {
   constexpr std::uint32_t white = ToPixel(clWhite);
@@ -363,11 +370,11 @@ void TCanvas::ResizeBitmap(int width, int height) {
     int x = 0;
     if (y < old.Height()) {
       x = std::min(width, old.Width());
-      std::memcpy(row, old.Row(y), std::size_t(x) * sizeof(std::uint32_t));
+      CopyPixels(row, old.Row(y), x);
     }
     if (y < kept->Height() && x < kept->Width()) {
       const int end = std::min(width, kept->Width());
-      std::memcpy(row + x, kept->Row(y) + x, std::size_t(end - x) * sizeof(std::uint32_t));
+      CopyPixels(row + x, kept->Row(y) + x, end - x);
       x = end;
     }
     if (!white) std::fill(row + x, row + width, ToPixel(clWhite));

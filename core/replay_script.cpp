@@ -110,6 +110,7 @@ std::optional<TScriptLine> TScriptParser::Parse(std::string_view text) {
     Expect(line, 1);
     if (line.Args[0] != "classic" && line.Args[0] != "sumi")
       throw TScriptError("brush takes classic or sumi");
+    ink_brush_ = line.Args[0] == "sumi";
   } else if (command == "density") {
     Expect(line, 1);
     line.Numbers = {ToInt(line.Args[0], kScriptMinDensity, kScriptMaxDensity)};
@@ -124,6 +125,8 @@ std::optional<TScriptLine> TScriptParser::Parse(std::string_view text) {
   } else if (command == "ComboBox1Change" || command == "ComboBox2Change") {
     Expect(line, 1);
     line.Numbers = {ToInt(line.Args[0], INT_MIN, INT_MAX)};
+  } else if (command == "BrushSumiClick" || command == "BrushClassicClick") {
+    ink_brush_ = command == "BrushSumiClick";
   } else if (command == "About1Click") {
     if (!line.Rest.empty() && line.Rest != "ok")
       throw TScriptError("About1Click takes ok or nothing");
@@ -153,6 +156,13 @@ void TScriptParser::ParsePointer(TScriptLine& line) {
     throw TScriptError(line.Command + " takes X Y [@MS] [p=P]");
   line.X = ToInt(line.Args[0], -kScriptMaxCoordinate, kScriptMaxCoordinate);
   line.Y = ToInt(line.Args[1], -kScriptMaxCoordinate, kScriptMaxCoordinate);
+  if (ink_brush_) {
+    for (const int value : {line.X, line.Y})
+      if (value < -kScriptMaxInkCoordinate || value > kScriptMaxInkCoordinate)
+        throw TScriptError("out of the ink brush's range (" +
+                           std::to_string(-kScriptMaxInkCoordinate) + " to " +
+                           std::to_string(kScriptMaxInkCoordinate) + "): " + std::to_string(value));
+  }
   ParsePointerInfo(line, 2);
 }
 

@@ -42,6 +42,13 @@ inline constexpr int kScriptMaxSize = 32767;
 // Coordinates: the selection takes differences of two of them as int, so
 // each must lie within half the int range.
 inline constexpr int kScriptMaxCoordinate = (1 << 30) - 1;
+// Coordinates while the ink brush is chosen: its coverage and streaks are
+// worked out in floats from the stroke's own discs, which place a pixel to
+// 1/64 px within 2^17 of them and lose it far beyond (a stroke from 2^30
+// comes out in solid bands). This is twice the range the window system
+// reports on a screen, so every event a window gives, and every record of
+// one, lies within it.
+inline constexpr int kScriptMaxInkCoordinate = (1 << 16) - 1;
 // The ink brush's density in percent.
 inline constexpr int kScriptMinDensity = 10;
 inline constexpr int kScriptMaxDensity = 100;
@@ -77,6 +84,7 @@ class TScriptParser {
 
   int number_ = 0;
   std::optional<std::int64_t> last_time_;
+  bool ink_brush_ = false;  // a script starts with the classic brush
 };
 
 // "line N: reason", as the replay tool prints a script error.

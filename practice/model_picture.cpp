@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/bmp_format.h"
+#include "core/png_header.h"
 #include "selection/clipboard.h"
 
 namespace {
@@ -32,6 +33,20 @@ QImage OnWhite(const QImage& image) {
   paper.fill(Qt::white);
   QPainter(&paper).drawImage(0, 0, image);
   return paper;
+}
+
+// The file's first bytes as far as a PNG's declared size.
+constexpr qint64 kPngSizeEnd = 24;
+
+// A PNG declaring more pixels than a paper may hold is refused on its
+// declared size alone: Qt's reader would refuse the larger ones as no picture
+// at all, or set up rows for them before a pixel is decoded.
+void RefuseHugePng(const QByteArray& start) {
+  const std::optional<TPngSize> declared = ReadPngSize(
+      reinterpret_cast<const std::uint8_t*>(start.constData()), std::size_t(start.size()));
+  if (declared &&
+      std::uint64_t{declared->Width} * declared->Height > std::uint64_t(TBitmap::kMaxPixels))
+    throw std::bad_alloc();
 }
 
 QImage DecodePngOrJpeg(const QString& path) {
@@ -63,9 +78,10 @@ QImage LoadModelPicture(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
       throw std::runtime_error("ﾌｧｲﾙ " + QFile::encodeName(path).toStdString() + " は開けません");
-    const QByteArray start = file.peek(2);
+    const QByteArray start = file.peek(kPngSizeEnd);
     file.close();
-    if (start == "BM") {
+    RefuseHugePng(start);
+    if (start.startsWith("BM")) {
       const QImage image = FromBitmap(LoadBmpFile(QFile::encodeName(path).toStdString()));
       if (image.isNull()) throw std::runtime_error(kBadPicture);
       return image;

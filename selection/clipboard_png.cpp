@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+#include "core/png_header.h"
+
 namespace {
 
 // What libpng's callbacks see. The code between setjmp() and a longjmp()
@@ -99,6 +101,12 @@ std::optional<TBitmap> DecodePngCorner(const QByteArray& bytes, int maxWidth, in
   TPngRead read;
   read.data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
   read.size = std::size_t(bytes.size());
+  // The declared size decides before libpng sees the header: it sets up its
+  // rows for the declared width as it reads it, gigabytes for a few bytes.
+  const std::optional<TPngSize> declared = ReadPngSize(read.data, read.size);
+  if (!declared) return std::nullopt;
+  if (std::uint64_t{declared->Width} * declared->Height > std::uint64_t(TBitmap::kMaxPixels))
+    throw std::bad_alloc();
   read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (!read.png) throw std::bad_alloc();
   read.info = png_create_info_struct(read.png);

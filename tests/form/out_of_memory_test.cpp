@@ -8,10 +8,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/application.h"
 #include "core/bmp_format.h"
+#include "practice/practice_aids.h"
 #include "tests/form/form_fixture.h"
 #include "tests/support/pixels.h"
 #include "tests/unit/bmp_test_files.h"
@@ -176,6 +181,84 @@ TEST_F(OutOfMemoryTest, ClickWithoutMemoryForThePapersCopyGoesOn) {
                     Paper().ColorAt(3799, 2799) == RGB(1, 2, 3) && form_->StrokeState == ssIdle;
     std::fprintf(stderr, "%s\n", qPrintable(errors_.join(" | ")));
     std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// A few bytes of PNG declaring a picture beyond the pixel limit, one side
+// at PNG's largest: pasted from the clipboard or opened as the model, the
+// memory message comes at once, and well within the memory a paper takes.
+// (A decoder that sets up its rows first would need gigabytes for them.)
+TEST_F(OutOfMemoryTest, SmallPngsDeclaringHugeSidesAreRefusedBeforeDecoding) {
+  const struct {
+    const char* name;
+    quint32 width, height;
+  } cases[] = {
+      {"2147483647 x 1", 2147483647u, 1},
+      {"1 x 2147483647", 1, 2147483647u},
+      {"2147483647 x 2147483647", 2147483647u, 2147483647u},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [&] {
+    Paper().Fill(RGB(1, 2, 3));
+    const TBitmap paper = Paper();
+    const QImage model = form_->Practice->Model();
+    bmptest::BoundMemoryAndTime(400, 10);
+    const QString message = QStringLiteral("ﾒﾓﾘが不足しています.");
+    bool ok = true;
+    for (const auto& c : cases) {
+      const QByteArray png = PngHeaderClaiming(c.width, c.height);
+      errors_.clear();
+      auto* data = new QMimeData;
+      data->setData("image/png", png);
+      QGuiApplication::clipboard()->setMimeData(data);
+      Run(&TMainForm::EditPaste);
+      const QString path = dir_.filePath("declared.png");
+      QFile file(path);
+      ok = ok && file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
+      file.close();
+      RunAnswering(&TMainForm::ModelOpen, path);
+      const bool refused = errors_ == QStringList{message, message} && SamePixels(Paper(), paper) &&
+                           !form_->PasteBitmap && form_->Practice->Model() == model;
+      if (!refused) std::fprintf(stderr, "%s: %s\n", c.name, qPrintable(errors_.join(" | ")));
+      ok = ok && refused;
+    }
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// A handler that runs out of memory when the heap is spent to its last
+// bytes: the real box still comes up with the memory message (room for it
+// was held back), and the program goes on once it is closed.
+TEST_F(OutOfMemoryTest, TheMemoryBoxShowsWhenNoMemoryIsLeft) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [&] {
+    SetErrorSink({});  // the real box, not the test's list
+    QString shown;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        box->done(0);
+      }
+    });
+    closer.start();
+    bmptest::BoundMemoryAndTime(0, 30);
+    // Whatever the heap still holds, in ever smaller blocks, each holding
+    // the one before (no container that would need memory itself).
+    void* spent = nullptr;
+    for (std::size_t size = std::size_t{1} << 20; size >= 16; size /= 2)
+      while (void* block = std::malloc(size)) {
+        *static_cast<void**>(block) = spent;
+        spent = block;
+      }
+
+    RunHandler([] { throw std::bad_alloc(); });
+    RunHandler([] { throw std::bad_alloc(); });  // and again, with the room taken back
+
+    std::_Exit(shown == QStringLiteral("ﾒﾓﾘが不足しています.") ? 0 : 1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }

@@ -15,3 +15,7 @@ talven_fuzz_test(bmp_format bmp 60)
 talven_fuzz_test(bmp_loader bmp 60)
 talven_fuzz_test(ini_file ini 15)
 talven_fuzz_test(replay_script script 15)
+
+# The canvas's unit tests under ASan and UBSan, from the same clang build.
+add_test(NAME sanitized_canvas COMMAND ${TALVEN_FUZZ_BUILD_DIR}/tests/fuzz/canvas_sanitized_tests)
+set_tests_properties(sanitized_canvas PROPERTIES TIMEOUT 600)

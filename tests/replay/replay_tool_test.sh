@@ -49,6 +49,13 @@ expect 2 "line 1: out of range (-1073741823 to 1073741823): 1073741824" "up 1073
 expect 2 "line 1: out of range (0 to 32767): 2147483647" "size 2147483647 100\n"
 expect 2 "line 1: out of range (0 to 32767): -1" "size 10 -1\n"
 expect 2 "line 1: not a number: 99999999999999999999" "move 99999999999999999999 0\n"
+# The ink brush takes coordinates as far as its coverage stays exact, twice
+# the screen's range; the classic brush takes the whole range again after it.
+expect 0 "" "brush sumi\ndown 65535 -65535\nmove 5 5\nmove -65535 65535\nup 9 9\nsave $out\n"
+expect 2 "line 3: out of the ink brush's range (-65535 to 65535): 65536" "size 9 9\nbrush sumi\ndown 65536 0\n"
+expect 2 "line 2: out of the ink brush's range (-65535 to 65535): -1073741823" "BrushSumiClick\nmove 0 -1073741823\n"
+expect 0 "" "brush sumi\nbrush classic\ndown 1073741823 0\nmove -1073741823 5\nup 5 5\nsave $out\n"
+expect 0 "" "BrushSumiClick\nBrushClassicClick\ndown 1073741823 0\nup 5 5\nsave $out\n"
 
 # Times and pressures: malformed or going back stops the script.
 expect 0 "" "down 10 10 @5\nmove 20 10 @5 p=0.5\nmove 30 10 p=1\nmove 40 10 @99 p=.25\nup 40 10 @99 p=0\nsave $out\n"
