@@ -164,37 +164,33 @@ TEST_F(BrushFormTest, VerticalsAreThickerThanHorizontals) {
 
 // はね after とめ: a flick of one or two reports makes a hook that tapers to
 // a point at least half a body past the stroke's left edge, and leaves no
-// blob where the hand rested.
+// blob where the hand rested (at y 460; the hook leaves upward, so the rows
+// from there down hold the rest alone).
 TEST_F(BrushFormTest, HaneAfterTomeIsAHookWithoutABlob) {
   REQUIRE_TIP_BRUSH();
   for (const char* name : {"hane1", "hane2"}) {
     SCOPED_TRACE(name);
-    const TInkImage tate = Transposed(Write(name));  // rows of the picture as columns
+    const TInkImage picture = Write(name);
+    const TInkImage tate = Transposed(picture);  // rows of the picture as columns
     const TArea all{0, 0, tate.Width, tate.Height};
     const double body = Body(tate, 200, 350);
     const std::optional<TBand> above = BandAt(tate, all, 420);
     ASSERT_TRUE(above);
-    // Along the body: its middle, the left edge above the rest.
-    double middle = 0;
-    for (int y = 200; y < 350; ++y)
-      if (const auto band = BandAt(tate, all, y)) middle += (band->Top + band->Bottom) / 2 / 150;
-    // In the picture's own coordinates again.
-    const TInkImage picture = Transposed(tate);
     const TPoint2 flick{-2, -1};
     const std::optional<TPoint2> tip = FarthestInk(picture, TArea{150, 360, 400, 480}, flick);
     ASSERT_TRUE(tip);
     const double reach = above->Top - tip->X;
     const double tip_width =
         WidthAcross(picture, {tip->X + 2 * 0.894, tip->Y + 2 * 0.447}, flick, 10);
-    double blob = 0;
-    for (int y = 440; y < 480; ++y)
-      if (const auto band = BandAt(tate, all, y)) blob = std::max(blob, band->Bottom - middle);
+    double rest = 0;
+    for (int y = 460; y <= 460 + body / 2; ++y)
+      if (const auto band = BandAt(tate, all, y)) rest = std::max(rest, band->Width());
     Report(std::string(name) + "_reach_vs_body", reach / body);
     Report(std::string(name) + "_tip_width", tip_width);
-    Report(std::string(name) + "_rest_vs_body", 2 * blob / body);
+    Report(std::string(name) + "_rest_vs_body", rest / body);
     EXPECT_GE(reach, body / 2);
     EXPECT_LE(tip_width, 3);
-    EXPECT_LE(2 * blob, 1.2 * body);
+    EXPECT_LE(rest, 1.2 * body);
   }
 }
 

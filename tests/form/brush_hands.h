@@ -122,7 +122,7 @@ inline std::vector<THandCase> BrushHands() {
   // flick up-left of one or two reports, lifted at once.
   for (const int reports : {1, 2}) {
     THand h(300, 100, 0.4);
-    Entry(h, 300, 100).To(310, 460, 400).Rest(150).Flick(-28.0 / reports, -14.0 / reports, reports);
+    Entry(h, 300, 100).To(310, 460, 400).Rest(150).Flick(-14.0 / reports, -7.0 / reports, reports);
     add(reports == 1 ? "hane1" : "hane2", h.Up(4));
   }
   {
