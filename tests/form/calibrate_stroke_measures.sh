@@ -29,12 +29,19 @@ trap 'rm -rf "$tmp"' EXIT
 for font in "${fonts[@]}"; do
   [[ -f $font ]] || { echo "missing $font" >&2; continue; }
   echo "== $(basename "$font") at ${points} pt"
+  : >"$tmp/all"
   for pair in 一:horizontal 十:cross 川:verticals 口:corner; do
     glyph=${pair%%:*} mode=${pair#*:}
     convert -size $((points * 2))x$((points * 2)) xc:white -font "$font" -pointsize "$points" \
       -fill black -gravity center -annotate +0+0 "$glyph" -colorspace Gray -depth 8 \
       "pgm:$tmp/glyph.pgm"
     echo "-- $glyph"
-    "$measure" "$mode" "$tmp/glyph.pgm"
+    "$measure" "$mode" "$tmp/glyph.pgm" | tee -a "$tmp/all"
   done
+  # The font as a whole: the median of its five heads (一, 十's vertical,
+  # 川's three), and 川's verticals against 一.
+  echo "-- summary"
+  grep 'head_slope=' "$tmp/all" | cut -d= -f2 | sort -g | awk '{v[NR] = $1} END {print "median_head_slope=" v[int((NR + 1) / 2)]}'
+  awk -F= '/^vertical[0-9]_width=/ {s += $2; n++} /^width=/ && !w {w = $2}
+    END {printf "kawa_vs_ichi=%.2f\n", s / n / w}' "$tmp/all"
 done

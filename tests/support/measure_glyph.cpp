@@ -5,8 +5,8 @@
 //   measure_glyph horizontal|cross|verticals|corner FILE.pgm
 //
 //   horizontal  一: head and end slopes, body width, edge raggedness
-//   cross       十: the same of its horizontal, its vertical's head slope and
-//               width, and vertical against horizontal
+//   cross       十: its vertical's head slope, the widths of its vertical and
+//               horizontal, and vertical against horizontal
 //   verticals   川: the width of each vertical at mid-height
 //   corner      口: the outer outline's length to turn 45 degrees at the
 //               top-right corner, and the top stroke's width
@@ -115,7 +115,6 @@ int main(int argc, char** argv) {
     Print("horizontal_width", horizontal);
     Print("vertical_width", vertical);
     Print("vertical_vs_horizontal", vertical / horizontal);
-    Print("ragged", EdgeRaggedness(image, left));
   } else if (mode == "verticals") {
     const int y = (box.Y0 + box.Y1) / 2;
     int n = 0;

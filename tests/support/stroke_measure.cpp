@@ -88,7 +88,7 @@ std::optional<double> OutlineSlope(const TInkImage& image, const TArea& area, in
 // Residuals of a sequence against its quadratic fit over 2m+1 samples
 // (Savitzky-Golay smoothing), for the samples with m neighbours each side.
 void AddResiduals(const std::vector<double>& edge, std::vector<double>& residuals) {
-  constexpr int m = 8;
+  constexpr int m = kRaggedHalfWindow;
   const double norm = double((2 * m - 1) * (2 * m + 1) * (2 * m + 3));
   for (int i = m; i + m < int(edge.size()); ++i) {
     double smooth = 0;

@@ -82,8 +82,11 @@ double WidthAcross(const TInkImage& image, TPoint2 at, TPoint2 direction, double
 
 // How ragged the top and bottom edges of a horizontal stroke are across the
 // area's columns: the RMS (px) of each edge against the same edge smoothed by
-// a quadratic fit over 17 px, both edges together. nullopt with fewer than
-// 17 columns of edge.
+// a quadratic fit over 81 px, both edges together. The window is the one that
+// gives brush-written type some 0.3 px (its edges wander over tens of px as
+// well as hair by hair) and a smooth round-footprint stroke under 0.05.
+// nullopt with fewer than 81 columns of edge.
+inline constexpr int kRaggedHalfWindow = 40;
 std::optional<double> EdgeRaggedness(const TInkImage& image, const TArea& area);
 
 // The pieces of ink with at least `level`, 8-connected, largest first (px).
