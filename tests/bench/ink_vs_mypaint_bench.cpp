@@ -14,7 +14,9 @@
 // drawn; libmypaint's dabs are rendered when the surface's atomic section
 // ends, as a program does before it repaints). libmypaint runs on one thread,
 // as the ink brush does. Counters give the time per event and the ratio,
-// with its target in the label.
+// with its target in the label. The pen's radius is set so that it lays the
+// ink brush's width on the path: both widths (px between the half-ink edges,
+// a quarter of the way along one fresh stroke) are in the counters.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -29,10 +31,12 @@
 #include "core/brush_clock.h"
 #include "core/ink_brush.h"
 #include "core/stroke_width.h"
+#include "tests/support/stroke_measure.h"
 
 extern "C" {
 #include <mypaint-brush.h>
 #include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-tiled-surface.h>
 }
 
 namespace {
@@ -79,6 +83,7 @@ class TInkPeer {
     benchmark::DoNotOptimize(brush_.Move(paper_, e.X, e.Y, e.T, kPressureOne));
   }
   void Release(const TEvent& e) { brush_.Release(paper_, e.X, e.Y, e.T + 200); }
+  double InkAt(int x, int y) const { return 1 - (paper_.Pixel(x, y) & 0xFF) / 255.0; }
 
  private:
   TBitmap paper_;
@@ -93,18 +98,17 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// libmypaint's pen brush on its fixed tiled surface, black, its radius set
-// so that a fully pressed pen at rest lays the ink brush's body width.
+// libmypaint's pen brush on its fixed tiled surface, black, with the log
+// of its base radius given.
 class TMyPaintPeer {
  public:
-  TMyPaintPeer(const TPath& path, double width)
+  TMyPaintPeer(const TPath& path, double logRadius)
       : surface_(mypaint_fixed_tiled_surface_new(path.Width, path.Height)),
         brush_(mypaint_brush_new()) {
     const std::string pen = ReadFile(MYPAINT_BRUSHES_DIR "/classic/pen.myb");
     ok_ = surface_ && !pen.empty() && mypaint_brush_from_string(brush_, pen.c_str());
-    // The pen's pressure input adds 0.5 to its log radius at full pressure.
     mypaint_brush_set_base_value(brush_, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC,
-                                 float(std::log(width / 2) - 0.5));
+                                 float(logRadius));
     mypaint_brush_set_base_value(brush_, MYPAINT_BRUSH_SETTING_COLOR_V, 0);
   }
   ~TMyPaintPeer() {
@@ -121,6 +125,18 @@ class TMyPaintPeer {
   void Move(const TEvent& e) {
     Stroke(e, double(e.T - last_) / 1000);
     last_ = e.T;
+  }
+  // The ink at (x, y): the surface starts white and opaque, so how far the
+  // tile's red (1.15 fixed point) went toward the black ink.
+  double InkAt(int x, int y) {
+    auto* tiled = reinterpret_cast<MyPaintTiledSurface*>(surface_);
+    MyPaintTileRequest request;
+    mypaint_tile_request_init(&request, 0, x / MYPAINT_TILE_SIZE, y / MYPAINT_TILE_SIZE, TRUE);
+    mypaint_tiled_surface_tile_request_start(tiled, &request);
+    const int at = ((y % MYPAINT_TILE_SIZE) * MYPAINT_TILE_SIZE + x % MYPAINT_TILE_SIZE) * 4;
+    const double red = request.buffer ? request.buffer[at] / double(1 << 15) : 1;
+    mypaint_tiled_surface_tile_request_end(tiled, &request);
+    return 1 - red;
   }
 
  private:
@@ -139,6 +155,17 @@ class TMyPaintPeer {
   bool ok_ = false;
 };
 
+// The width a peer laid across column x around row y: between the half-ink
+// edges there.
+template <class Peer>
+double WidthAt(Peer& peer, int x, int y) {
+  constexpr int kReach = 100;
+  TInkImage column(1, 2 * kReach + 1);
+  for (int i = 0; i < column.Height; ++i) column.Ink[i] = float(peer.InkAt(x, y - kReach + i));
+  const std::optional<TBand> band = BandAt(column, TArea{0, 0, 1, column.Height}, 0);
+  return band ? band->Width() : 0;
+}
+
 template <class Peer>
 double TimedMoves(Peer& peer, const TPath& path) {
   peer.Press(path.Start);
@@ -147,13 +174,33 @@ double TimedMoves(Peer& peer, const TPath& path) {
   return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
 }
 
+// Where the widths are compared: a quarter of the way along the path.
+const TEvent& WidthPlace(const TPath& path) {
+  return path.Moves[path.Moves.size() / 4];
+}
+
+// The log of the pen's base radius with which it lays `width` on the path:
+// first from the pen's settings (its pressure input adds 0.5 to the log
+// radius at full pressure), then corrected once by the width that laid.
+double PenLogRadius(const TPath& path, double width) {
+  const double first = std::log(width / 2) - 0.5;
+  TMyPaintPeer trial(path, first);
+  TimedMoves(trial, path);
+  const double laid = WidthAt(trial, WidthPlace(path).X, WidthPlace(path).Y);
+  return laid > 0 ? first + std::log(width / laid) : first;
+}
+
 void BM_InkVsMyPaint(benchmark::State& state) {
   omp_set_num_threads(1);
   const TPath path = MakePath(int(state.range(0)));
   const int size = kBrushSizes[state.range(1)];
-  const double width = InkBodyWidth(size);
+  // The width the ink brush lays on the path, which the pen is set to lay.
+  TInkPeer fresh(path, size);
+  TimedMoves(fresh, path);
+  const double width = WidthAt(fresh, WidthPlace(path).X, WidthPlace(path).Y);
+  const double logRadius = PenLogRadius(path, width);
   TInkPeer ink(path, size);
-  TMyPaintPeer mypaint(path, width);
+  TMyPaintPeer mypaint(path, logRadius);
   if (!mypaint.Ok()) {
     state.SkipWithError("libmypaint's classic/pen brush could not be loaded");
     return;
@@ -164,10 +211,13 @@ void BM_InkVsMyPaint(benchmark::State& state) {
     ink.Release(path.Moves.back());
     mypaintNs += TimedMoves(mypaint, path);
   }
+  TMyPaintPeer check(path, logRadius);
+  TimedMoves(check, path);
+  state.counters["ink_px"] = width;
+  state.counters["mypaint_px"] = WidthAt(check, WidthPlace(path).X, WidthPlace(path).Y);
   const double events = double(state.iterations()) * double(path.Moves.size());
   const double ratio = inkNs / mypaintNs;
   state.counters["brush"] = size;
-  state.counters["width"] = width;
   state.counters["ink_ns"] = inkNs / events;
   state.counters["mypaint_ns"] = mypaintNs / events;
   state.counters["ink_vs_mypaint"] = ratio;
