@@ -59,7 +59,7 @@ class BrushFormTest : public FormTest {
     }
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
     const QString keep = qEnvironmentVariable("TALVEN_HAND_PICTURES");
-    if (!keep.isEmpty()) {
+    if (!keep.isEmpty() && QDir().mkpath(keep)) {
       const std::string base = QFile::encodeName(QDir(keep).filePath(hand.Name)).toStdString();
       QFile script(QString::fromStdString(base + ".txt"));
       if (script.open(QIODevice::WriteOnly)) script.write(hand.Script.c_str());
@@ -231,10 +231,10 @@ TEST_F(BrushFormTest, HairEdgeAndDryStreaks) {
   EXPECT_GE(*ragged, 0.25);
   EXPECT_LE(*ragged, 1);
 
-  // The last pass of the dry hand, along row 320: the mean ink of each row
+  // The last leg of the dry hand, along row 320: the mean ink of each row
   // and of each column over its middle.
   const TInkImage dry = Write("dry");
-  const TArea pass{250, 300, 550, 341};
+  const TArea pass{250, 270, 550, 371};
   std::vector<double> rows, columns;
   for (int y = pass.Y0; y < pass.Y1; ++y)
     rows.push_back(RowInk(dry, pass, y) / (pass.X1 - pass.X0));
@@ -254,13 +254,14 @@ TEST_F(BrushFormTest, HairEdgeAndDryStreaks) {
   };
   const double across = spread(rows, top + 1, bottom);
   const double along = spread(columns, 0, columns.size());
+  // The inner rows' upper and lower halves, as many rows each.
   double upper = 0, lower = 0;
-  const int half = (top + bottom) / 2;
-  for (int i = top + 1; i < bottom; ++i) (i < half ? upper : lower) += rows[i];
+  const int inner = bottom - top - 1;
+  for (int i = 0; i < inner / 2; ++i) upper += rows[top + 1 + i], lower += rows[bottom - 1 - i];
   Report("dry_across_vs_along", across / std::max(along, 1e-6));
   Report("dry_belly_vs_tip_side", lower / std::max(upper, 1e-6));
   EXPECT_GE(across, 2 * along) << "streaks run along the stroke";
-  EXPECT_LT(lower, upper) << "the belly side runs dry first";
+  EXPECT_LE(lower, 0.9 * upper) << "the belly side runs dry first";
 }
 
 }  // namespace

@@ -138,12 +138,11 @@ inline std::vector<THandCase> BrushHands() {
         h.To(400, 350, 400).To(430, 380, 80).Rest(40).To(470, 392, 900).Flick(30, 6, 2).Up(4));
   }
   {
-    // A long fast stroke that runs dry: back and forth at 2000 px/s over
-    // some 10,000 px, then a last pass right along row 320.
+    // A long fast stroke, as long as the strokes of a whole character, that
+    // runs dry: at 1000 px/s right along row 100, back down to the left, and
+    // right along row 320, some 1800 px.
     THand h(50, 100);
-    for (int pass = 0; pass < 8; ++pass)
-      h.To(650, 110 + 22 * pass, 2000).To(50, 121 + 22 * pass, 2000);
-    add("dry", h.To(50, 320, 2000).To(650, 320, 2000).Up(4));
+    add("dry", h.To(650, 100, 1000).To(50, 320, 1000).To(650, 320, 1000).Up(4));
   }
   return hands;
 }
