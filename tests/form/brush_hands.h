@@ -5,6 +5,7 @@
 // a test knows where to measure.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
