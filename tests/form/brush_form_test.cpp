@@ -219,10 +219,8 @@ TEST_F(BrushFormTest, EveryStrokeIsOnePiece) {
   }
 }
 
-// Texture: the edge of a steady stroke is as ragged as hairs on paper, and a
-// brush run dry breaks into streaks along the stroke, first on the belly side
-// (below a 横画, the tip lying along its top edge).
-TEST_F(BrushFormTest, HairEdgeAndDryStreaks) {
+// Texture: the edge of a steady stroke is as ragged as hairs on paper.
+TEST_F(BrushFormTest, EdgeIsRaggedAsHairs) {
   REQUIRE_TIP_BRUSH();
   const TInkImage yoko = Write("yoko");
   const std::optional<double> ragged = EdgeRaggedness(yoko, TArea{200, 0, 450, yoko.Height});
@@ -230,38 +228,53 @@ TEST_F(BrushFormTest, HairEdgeAndDryStreaks) {
   Report("edge_rms_px", *ragged);
   EXPECT_GE(*ragged, 0.25);
   EXPECT_LE(*ragged, 1);
+}
 
-  // The last leg of the dry hand, along row 320: the mean ink of each row
-  // and of each column over its middle.
+// かすれ: a long stroke runs dry in streaks along it, first on the belly
+// side (below a 横画, the tip lying along its top edge). Judged where it
+// begins to run dry, on the band's inner rows split into a tip half and a
+// belly half of as many rows each.
+TEST_F(BrushFormTest, ALongStrokeRunsDryInStreaksBellySideFirst) {
+  REQUIRE_TIP_BRUSH();
   const TInkImage dry = Write("dry");
-  const TArea pass{250, 270, 550, 371};
-  std::vector<double> rows, columns;
-  for (int y = pass.Y0; y < pass.Y1; ++y)
-    rows.push_back(RowInk(dry, pass, y) / (pass.X1 - pass.X0));
-  for (int x = pass.X0; x < pass.X1; ++x)
-    columns.push_back(ColumnInk(dry, pass, x) / (pass.Y1 - pass.Y0));
-  // The inked rows only: the band's edges are not streaks.
-  const std::optional<TBand> band = BandAt(dry, pass, 400);
-  ASSERT_TRUE(band);
-  const int top = int(std::ceil(band->Top)) - pass.Y0, bottom = int(band->Bottom) - pass.Y0;
-  ASSERT_GT(bottom - top, 4) << "a band of ink to look into";
-  auto spread = [](const std::vector<double>& v, std::size_t from, std::size_t to) {
-    double mean = 0, square = 0;
-    for (std::size_t i = from; i < to; ++i) mean += v[i] / double(to - from);
-    for (std::size_t i = from; i < to; ++i)
-      square += (v[i] - mean) * (v[i] - mean) / double(to - from);
+  const std::optional<TBand> wet = BandAt(dry, TArea{0, 0, dry.Width, dry.Height}, 300);
+  ASSERT_TRUE(wet);
+  const int top = int(std::ceil(wet->Top)) + 1, bottom = int(std::floor(wet->Bottom)) - 1;
+  const int half = (bottom - top + 1) / 2;
+  ASSERT_GE(half, 2) << "a band of ink to look into";
+  // The mean ink of the rows [y0, y1) over the columns [x0, x1).
+  auto mean = [&](int y0, int y1, int x0, int x1) {
+    double ink = 0;
+    for (int y = y0; y < y1; ++y) ink += RowInk(dry, TArea{x0, y0, x1, y1}, y);
+    return ink / double((y1 - y0) * (x1 - x0));
+  };
+  auto tip = [&](int x0, int x1) { return mean(top, top + half, x0, x1); };
+  auto belly = [&](int x0, int x1) { return mean(bottom + 1 - half, bottom + 1, x0, x1); };
+  // Where it begins to run dry: the first 20 columns in which a half holds
+  // under 80 % ink.
+  constexpr int kWindow = 20, kFrom = 300, kTo = 1800, kStretch = 200;
+  int onset = -1;
+  for (int x = kFrom; x + kWindow <= kTo && onset < 0; x += kWindow / 2)
+    if (std::min(tip(x, x + kWindow), belly(x, x + kWindow)) < 0.8) onset = x;
+  ASSERT_GE(onset, 0) << "the stroke never runs dry";
+  const int end = std::min(onset + kStretch, kTo);
+  Report("dry_after_px", onset - 50);
+  Report("dry_belly_vs_tip_side", belly(onset, end) / tip(onset, end));
+  EXPECT_LE(belly(onset, end), 0.9 * tip(onset, end)) << "the belly side runs dry first";
+
+  // Streaks run along the stroke: over the dry stretch the ink varies more
+  // from row to row than from column to column.
+  auto spread = [](const std::vector<double>& v) {
+    double m = 0, square = 0;
+    for (double x : v) m += x / double(v.size());
+    for (double x : v) square += (x - m) * (x - m) / double(v.size());
     return std::sqrt(square);
   };
-  const double across = spread(rows, top + 1, bottom);
-  const double along = spread(columns, 0, columns.size());
-  // The inner rows' upper and lower halves, as many rows each.
-  double upper = 0, lower = 0;
-  const int inner = bottom - top - 1;
-  for (int i = 0; i < inner / 2; ++i) upper += rows[top + 1 + i], lower += rows[bottom - 1 - i];
-  Report("dry_across_vs_along", across / std::max(along, 1e-6));
-  Report("dry_belly_vs_tip_side", lower / std::max(upper, 1e-6));
-  EXPECT_GE(across, 2 * along) << "streaks run along the stroke";
-  EXPECT_LE(lower, 0.9 * upper) << "the belly side runs dry first";
+  std::vector<double> rows, columns;
+  for (int y = top; y <= bottom; ++y) rows.push_back(mean(y, y + 1, onset, end));
+  for (int x = onset; x < end; ++x) columns.push_back(mean(top, bottom + 1, x, x + 1));
+  Report("dry_across_vs_along", spread(rows) / std::max(spread(columns), 1e-6));
+  EXPECT_GE(spread(rows), 2 * spread(columns)) << "streaks run along the stroke";
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ class THand {
 
 // The sheet every hand writes on: the ink brush at full density, the middle
 // brush size, sweeps on.
-inline std::string HandSheet() {
-  return "size 700 600\nbrush sumi\ndensity 100\nComboBox1Change 2\nhane on\n";
+inline std::string HandSheet(int width = 700) {
+  return "size " + std::to_string(width) +
+         " 600\nbrush sumi\ndensity 100\nComboBox1Change 2\nhane on\n";
 }
 
 // A pen's 打ち込み: landing lightly and pressing down-right at 45 degrees,
@@ -139,11 +140,11 @@ inline std::vector<THandCase> BrushHands() {
         h.To(400, 350, 400).To(430, 380, 80).Rest(40).To(470, 392, 900).Flick(30, 6, 2).Up(4));
   }
   {
-    // A long fast stroke, as long as the strokes of a whole character, that
-    // runs dry: at 1000 px/s right along row 100, back down to the left, and
-    // right along row 320, some 1800 px.
-    THand h(50, 100);
-    add("dry", h.To(650, 100, 1000).To(50, 320, 1000).To(650, 320, 1000).Up(4));
+    // A long fast 横画 that runs dry, on a wide sheet: from (50, 300) right
+    // at 1000 px/s for 1800 px, about as much path as a whole character's
+    // strokes.
+    THand h(50, 300);
+    hands.push_back({"dry", HandSheet(1900) + h.To(1850, 300, 1000).Up(4)});
   }
   return hands;
 }
