@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-ipafont-gothic imagemagick python3 libx11-6 libxext6 libxfixes3 libxtst6
   qt6-translations-l10n
   e2fsprogs
+  libmypaint-dev mypaint-brushes
+  fonts-kouzan-mouhitsu fonts-aoyagi-kouzan-t
   qt6-svg-dev qt6-tools-dev qt6-l10n-tools file
   lintian
 )

@@ -5,13 +5,13 @@
 // path, every movement with its changed rectangle repainted. Only the
 // movements are timed; the classic stroke starts past its ramp. A second case
 // times the ink brush run dry, in streaks, against the same classic strokes.
-// Counters give the ratio with its target in the label.
+// Counters give the ratio; it is for reading only - the ink brush's cost
+// target is set against a peer doing the same work (ink_vs_mypaint_bench).
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <chrono>
-#include <string>
 
 #include "app/main_form.h"
 #include "app/program_dir.h"
@@ -71,7 +71,6 @@ void InkVsClassic(benchmark::State& state, double inkUsed) {
   state.counters["classic_ns"] = classic / moves;
   state.counters["ink_ns"] = ink / moves;
   state.counters["ink_vs_classic"] = ratio;
-  state.SetLabel(std::string("target ink_vs_classic <= 2: ") + (ratio <= 2 ? "met" : "MISSED"));
   DestroyProgramWindows();
 }
 
