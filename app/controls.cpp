@@ -183,13 +183,18 @@ void THanshi::RepaintChanged() {
   if (!canvas_->DirtyInPieces()) {
     // One rectangle, as after every stroke's event: no region to build.
     const TRect r = canvas_->TakeDirty();
-    if (!r.IsEmpty()) repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    if (r.IsEmpty()) return;
+    const QRect area(r.Left, r.Top, r.Width(), r.Height());
+    if (OnRepaintChanged) OnRepaintChanged(area);
+    repaint(area);
     return;
   }
   QRegion changed;
   for (const TRect& r : canvas_->TakeDirtyRects())
     changed += QRect(r.Left, r.Top, r.Width(), r.Height());
-  if (!changed.isEmpty()) repaint(changed);
+  if (changed.isEmpty()) return;
+  if (OnRepaintChanged) OnRepaintChanged(changed);
+  repaint(changed);
 }
 
 void THanshi::SetCursorNumber(int number) {

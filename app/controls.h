@@ -114,6 +114,10 @@ class THanshi : public QWidget {
   // Draws over the sheet whenever a part of the paper is shown, in paper
   // coordinates, clipped to that part; the canvas's pixels stay as they are.
   std::function<void(QPainter&, const QRect&)> OnPaintOver;
+  // Told what RepaintChanged takes from the canvas, as it takes it: a view
+  // that shows this paper's sheet elsewhere (the playback's, over a paper
+  // that is never shown) repaints the same.
+  std::function<void(const QRegion&)> OnRepaintChanged;
 
   bool HasPicture() const { return picture_ != nullptr; }
   TCanvas& Canvas();  // creates the paper on first use
