@@ -1,6 +1,8 @@
 // 表示 > 筆順を再生 (F5): the strokes drawn again on a view over the paper,
 // from a blank sheet to the sheet as it is; nothing of the window's own
 // sheet moves while it plays, and a key or a click ends it at once.
+#include <malloc.h>
+
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScreen>
@@ -162,6 +164,29 @@ TEST_F(PlaybackTest, AKeyOrAClickEndsItAndNothingElseMoves) {
     if (held_) Mouse(QEvent::MouseButtonRelease, 150, 150);  // the click's, which goes nowhere
     ExpectUnmoved(before);
   }
+}
+
+// Each playback makes a hidden sheet of its own and drops it whole: many
+// playbacks in a run cost no memory that stays.
+TEST_F(PlaybackTest, APlaybackLeavesNoMemoryBehind) {
+  Stroke(20, 40, 200, 60);
+  auto playOnce = [&] {
+    form_->ViewPlayStrokesItem->trigger();
+    form_->StopPlayback();
+    form_->Playback.reset();
+    QApplication::processEvents();
+  };
+  // Qt's caches fill over the first playbacks and go on growing a little,
+  // up to their bounds (a few hundred bytes a playback over the next
+  // hundred); a hidden sheet's dialogs kept alive cost over a kilobyte each
+  // time.
+  for (int i = 0; i < 50; ++i) playOnce();
+  const std::size_t before = mallinfo2().uordblks;
+  constexpr int kPlaybacks = 100;
+  for (int i = 0; i < kPlaybacks; ++i) playOnce();
+  const std::size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + kPlaybacks * 600)
+      << (after - before) / kPlaybacks << " bytes stay behind each playback";
 }
 
 // A sheet with no strokes plays nothing and ends at once.
