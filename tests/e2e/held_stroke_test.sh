@@ -3,7 +3,7 @@
 # (the playback) or Ctrl+O (its dialog, cancelled with Escape) is pressed
 # while the button is down, then the button comes up and the pointer moves
 # on with no button held. The stroke ends there: the movements lay no ink,
-# with both brushes.
+# with both brushes, and the event record replays to the screen's pixels.
 #   held_stroke_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -74,6 +74,9 @@ check_taken() { # BRUSH TAKE
   crossed=$(dark_pixels $((PAPER_X + 230)) $((y + 30)) 220 140)
   [ "$after" = "$before" ] && [ "$crossed" = 0 ] ||
     fail "$brush, $take: moving with no button laid ink ($before -> $after dark pixels, $crossed where it moved)"
+  # The event record says where the stroke ended: its replay is the screen.
+  replay_record "$WORK/replayed.bmp"
+  expect_screen_as_replay "$WORK/replayed.bmp" "$brush, $take: the record's replay"
   pass "$brush, $take: the held stroke ended; moving with no button laid no ink"
 }
 
