@@ -8,7 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-# The dark pixels of the whole paper and of the part the free movements cross.
+# The dark pixels of a part of the screen.
 dark_pixels() { # X Y W H
   "$PYTHON" "$E2E_DIR/screen_sampler.py" 0 "$1,$2,$3,$4" | cut -d' ' -f2
 }
@@ -72,8 +72,9 @@ check_taken() { # BRUSH TAKE
   wait_still
   after=$(dark_pixels "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H")
   crossed=$(dark_pixels $((PAPER_X + 230)) $((y + 30)) 220 140)
-  [ "$after" = "$before" ] && [ "$crossed" = 0 ] ||
+  if [ "$after" != "$before" ] || [ "$crossed" != 0 ]; then
     fail "$brush, $take: moving with no button laid ink ($before -> $after dark pixels, $crossed where it moved)"
+  fi
   # The event record says where the stroke ended: its replay is the screen.
   replay_record "$WORK/replayed.bmp"
   expect_screen_as_replay "$WORK/replayed.bmp" "$brush, $take: the record's replay"
