@@ -10,8 +10,8 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
 # The stroke on row Y: a press, 30 moves 10 px and 16 ms apart (half a
-# second), a release; then the pointer rests a second away from the paper.
-write_stroke() { # Y FILE
+# second), a release.
+write_stroke() { # Y
   local y=$1 i
   echo "move $((PAPER_X + 40)) $((PAPER_Y + y))"
   echo "down 1"
