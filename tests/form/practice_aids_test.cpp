@@ -379,7 +379,7 @@ TEST_F(PracticeAidsTest, ModelStaysWithTheInkWhenTheWindowIsResized) {
     QCoreApplication::processEvents();
     const QImage shown = Screen();
     const QRect common = kept.intersected(shown.rect());
-    EXPECT_EQ(shown.copy(common), before.copy(common)) << "the model or the ink moved";
+    EXPECT_TRUE(shown.copy(common) == before.copy(common)) << "the model or the ink moved";
   }
 }
 
