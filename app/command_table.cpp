@@ -90,6 +90,9 @@ std::span<const TCommand> CommandTable() {
 }
 
 void RunCommand(TMainForm& form, const TCommand& command) {
+  // A command (a shortcut pressed with the button held) takes the input:
+  // the stroke ends first, recorded before the command.
+  form.Hanshi->LetGo();
   BeginCommand();
   bool completed = false;
   RunHandler([&] {

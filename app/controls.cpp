@@ -183,13 +183,18 @@ void THanshi::RepaintChanged() {
   if (!canvas_->DirtyInPieces()) {
     // One rectangle, as after every stroke's event: no region to build.
     const TRect r = canvas_->TakeDirty();
-    if (!r.IsEmpty()) repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    if (r.IsEmpty()) return;
+    const QRect area(r.Left, r.Top, r.Width(), r.Height());
+    if (OnRepaintChanged) OnRepaintChanged(area);
+    repaint(area);
     return;
   }
   QRegion changed;
   for (const TRect& r : canvas_->TakeDirtyRects())
     changed += QRect(r.Left, r.Top, r.Width(), r.Height());
-  if (!changed.isEmpty()) repaint(changed);
+  if (changed.isEmpty()) return;
+  if (OnRepaintChanged) OnRepaintChanged(changed);
+  repaint(changed);
 }
 
 void THanshi::SetCursorNumber(int number) {
@@ -297,16 +302,27 @@ TMouseButton ButtonOf(Qt::MouseButton button) {
 int Coord(double v) {
   return static_cast<int>(std::floor(v));
 }
+// Whether a pointer event on the paper says that the release of the button
+// held there went elsewhere: none is held now, or only the one it presses.
+bool ReleaseWentElsewhere(const QSinglePointEvent* e) {
+  const Qt::MouseButtons others = e->buttons() & ~Qt::MouseButtons(e->button());
+  return others == Qt::NoButton;
+}
 }  // namespace
 
 void THanshi::Dispatch(const std::function<void()>& handler) {
+  dispatching_ = true;
   RunHandler(handler);
+  dispatching_ = false;
   RepaintChanged();
+  if (std::exchange(let_go_after_, false)) LetGo();
 }
 
 void THanshi::Press(QSinglePointEvent* e, TMouseButton button, int pressure) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
+  held_.emplace(THeld{button, x, y, e->timestamp(), pressure, {}});
+  held_->Since.start();
   RecordPointerEvent("down", x, y, info);
   if (OnMouseDown) OnMouseDown(button, x, y, info);
 }
@@ -314,15 +330,68 @@ void THanshi::Press(QSinglePointEvent* e, TMouseButton button, int pressure) {
 void THanshi::Move(QSinglePointEvent* e, int pressure) {
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
+  if (held_) {
+    held_->X = x, held_->Y = y;
+    held_->Timestamp = e->timestamp();
+    held_->Pressure = pressure;
+    held_->Since.restart();
+  }
   RecordPointerEvent("move", x, y, info);
   if (OnMouseMove) OnMouseMove(x, y, info);
 }
 
 void THanshi::Release(QSinglePointEvent* e, TMouseButton button, int pressure) {
+  // The stroke already ended when something took the pointer.
+  if (!held_) return;
+  if (e->buttons() == Qt::NoButton) held_.reset();
   const int x = Coord(e->position().x()), y = Coord(e->position().y());
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   RecordPointerEvent("up", x, y, info);
   if (OnMouseUp) OnMouseUp(button, x, y, info);
+}
+
+void THanshi::LetGo() {
+  if (!held_) return;
+  if (dispatching_) {
+    let_go_after_ = true;
+    return;
+  }
+  const THeld held = *held_;
+  held_.reset();
+  // At the time of the take: the window system's clock is the last event's
+  // time and what has passed since. A stroke of events with no time (0)
+  // gets none either.
+  const std::uint64_t stamp =
+      held.Timestamp ? held.Timestamp + std::uint64_t(held.Since.elapsed()) : 0;
+  Dispatch([&] {
+    const TPointerInfo info{event_time_(stamp), held.Pressure};
+    RecordPointerEvent("up", held.X, held.Y, info);
+    if (OnMouseUp) OnMouseUp(held.Button, held.X, held.Y, info);
+  });
+  Dispatch([&] { Left(); });
+}
+
+// The release of a button held on the paper went elsewhere: an event that
+// takes the pointer from it, or a pointer event that says no button is held
+// any more (or only the one it presses now).
+bool THanshi::TakesThePointer(const QObject* watched, const QEvent* event) const {
+  switch (event->type()) {
+    case QEvent::WindowBlocked:     // a dialog or a message box
+    case QEvent::WindowDeactivate:  // another window has the input
+      return watched == window();
+    case QEvent::ApplicationDeactivate:
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+      // While a button is held the paper has the pointer: another widget
+      // that gets its events (a popup menu) took it.
+      return watched != this && watched->isWidgetType();
+    default:
+      return false;
+  }
 }
 
 void THanshi::Left() {
@@ -332,6 +401,7 @@ void THanshi::Left() {
 }
 
 void THanshi::mousePressEvent(QMouseEvent* e) {
+  if (held_ && ReleaseWentElsewhere(e)) LetGo();
   Dispatch([&] { Press(e, ButtonOf(e->button()), kPressureOne); });
   CopyPaperSoon();
 }
@@ -355,6 +425,7 @@ void THanshi::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void THanshi::mouseMoveEvent(QMouseEvent* e) {
   pen_on_paper_ = false;  // the mouse drives: Qt tells its leave
+  if (held_ && ReleaseWentElsewhere(e)) LetGo();
   Dispatch([&] { Move(e, kPressureOne); });
 }
 
@@ -370,6 +441,7 @@ void THanshi::tabletEvent(QTabletEvent* e) {
     return;
   e->accept();
   pen_on_paper_ = true;
+  if (held_ && type != QEvent::TabletRelease && ReleaseWentElsewhere(e)) LetGo();
   const int pressure = PressureSteps(e->pressure());
   Dispatch([&] {
     if (type == QEvent::TabletPress) Press(e, ButtonOf(e->button()), pressure);
@@ -382,6 +454,10 @@ void THanshi::tabletEvent(QTabletEvent* e) {
 // While a button is held the paper keeps the pointer, and the leave comes only
 // after the release.
 void THanshi::leaveEvent(QEvent*) {
+  if (held_) {
+    LetGo();  // Qt took the pointer from the paper (a grab): the leave ends the stroke too
+    return;
+  }
   Dispatch([&] { Left(); });
 }
 
@@ -392,6 +468,7 @@ void THanshi::leaveEvent(QEvent*) {
 // pointer event for another widget, the window's leave, or the pen leaving
 // the tablet's range.
 bool THanshi::eventFilter(QObject* watched, QEvent* event) {
+  if (held_ && TakesThePointer(watched, event)) RunHandler([this] { LetGo(); });
   if (!pen_on_paper_ || watched == this) return false;
   bool left = false;
   switch (event->type()) {

@@ -4,6 +4,7 @@
 // 1:1 and hands pointer events over in paper coordinates.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QTimer>
 #include <QToolButton>
@@ -114,6 +115,10 @@ class THanshi : public QWidget {
   // Draws over the sheet whenever a part of the paper is shown, in paper
   // coordinates, clipped to that part; the canvas's pixels stay as they are.
   std::function<void(QPainter&, const QRect&)> OnPaintOver;
+  // Told what RepaintChanged takes from the canvas, as it takes it: a view
+  // that shows this paper's sheet elsewhere (the playback's, over a paper
+  // that is never shown) repaints the same.
+  std::function<void(const QRegion&)> OnRepaintChanged;
 
   bool HasPicture() const { return picture_ != nullptr; }
   TCanvas& Canvas();  // creates the paper on first use
@@ -130,6 +135,12 @@ class THanshi : public QWidget {
   void RepaintChanged();
   void SetCursorNumber(int number);
   int CursorNumber() const { return cursor_number_; }
+  // Something took the input while a button is held on the paper (a
+  // command, a dialog, another window): the stroke ends as its release
+  // would, where the pointer was last, and the pointer is off the paper, so
+  // that no tail runs on. The release itself, should it still come, does
+  // nothing. Nothing happens while no button is held.
+  void LetGo();
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -161,6 +172,8 @@ class THanshi : public QWidget {
   void PrepareScreenSoon();
   // Runs a pointer handler through the dispatch point, then repaints.
   void Dispatch(const std::function<void()>& handler);
+  // Whether the event takes the pointer from a stroke held on the paper.
+  bool TakesThePointer(const QObject* watched, const QEvent* event) const;
 
   std::unique_ptr<TBitmap> picture_;
   std::unique_ptr<TCanvas> canvas_;
@@ -168,4 +181,18 @@ class THanshi : public QWidget {
   int cursor_number_ = 0;
   TSteadyEventTime event_time_;
   bool pen_on_paper_ = false;  // the pen's last event went to the paper
+  // A button pressed on the paper and not yet released: the pointer's last
+  // event there, for a release that may never come.
+  struct THeld {
+    TMouseButton Button;
+    int X, Y;
+    std::uint64_t Timestamp;
+    int Pressure;
+    QElapsedTimer Since;
+  };
+  std::optional<THeld> held_;
+  // A pointer handler runs; a LetGo asked for meanwhile (its error box took
+  // the input) waits until it is done.
+  bool dispatching_ = false;
+  bool let_go_after_ = false;
 };

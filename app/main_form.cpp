@@ -21,7 +21,14 @@ TMainForm::TMainForm() {
   BindCommands();
 }
 
-TMainForm::~TMainForm() = default;
+// The file and colour dialogs are no widgets, so no parent takes them: they
+// go with the window (the playback makes and drops a hidden one each time).
+TMainForm::~TMainForm() {
+  for (TFileDialog* dialog :
+       {OpenDialog, SaveDialog, ModelDialog, StrokesOpenDialog, StrokesSaveDialog})
+    delete dialog;
+  delete ColorDialog1;
+}
 
 void TMainForm::FormCreate() {
   SelectMode = false;

@@ -110,9 +110,10 @@ void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y, TPointerInf
 // A tail belongs to the sheet and the pointer path it began on: a command
 // that replaces the paper's content, or the pointer leaving the paper, ends
 // it, so that neither a new sheet nor a line from the exit to the re-entry
-// point gets the rest of it. A held stroke goes on; an ink stroke held while
-// the paper's content is replaced lays its ink over the new content from its
-// next event on, not over the paper it was pressed on.
+// point gets the rest of it. A held stroke goes on (in a script: in the
+// window the paper ends a held stroke before any command runs); an ink
+// stroke held while the paper's content is replaced lays its ink over the
+// new content from its next event on, not over the paper it was pressed on.
 void TMainForm::EndPendingTail() {
   if (StrokeState == ssTail) StrokeState = ssIdle;
   InkBrush.PaperReplaced();

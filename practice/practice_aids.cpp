@@ -16,10 +16,26 @@ void TPracticeAids::SetGuide(TGuide guide) {
   Changed();
 }
 
-void TPracticeAids::SetModel(QImage model) {
+QRgb ModelTint(QRgb model) {
+  const int darkness = 255 - qGray(model);
+  auto channel = [darkness](int tint) { return 255 - ((255 - tint) * darkness + 127) / 255; };
+  return qRgb(channel(qRed(kModelTint)), channel(qGreen(kModelTint)), channel(qBlue(kModelTint)));
+}
+
+void TPracticeAids::SetModel(QImage model, QSize paper) {
+  const QRect fit = model.isNull() ? QRect() : FitCentred(model.size(), QRect(QPoint(0, 0), paper));
+  QImage shown;
+  if (!fit.isEmpty()) {
+    shown = model.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
+      for (int x = 0; x < shown.width(); ++x) row[x] = ModelTint(row[x]);
+    }
+  }
   model_ = std::move(model);
-  shown_ = QImage();
-  shown_for_ = QSize();
+  shown_ = std::move(shown);
+  shown_at_ = fit.topLeft();
   Changed();
 }
 
@@ -57,29 +73,6 @@ QRect FitCentred(const QSize& size, const QRect& paper) {
   return {paper.left() + (paper.width() - w) / 2, paper.top() + (paper.height() - h) / 2, w, h};
 }
 
-const QImage& TPracticeAids::ShownModel(const QRect& paper, QPoint& at) {
-  if (shown_for_ != paper.size()) {
-    const QRect fit = FitCentred(model_.size(), QRect(QPoint(0, 0), paper.size()));
-    shown_for_ = paper.size();
-    shown_at_ = fit.topLeft();
-    shown_ = fit.isEmpty()
-                 ? QImage()
-                 : model_.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .convertToFormat(QImage::Format_RGB32);
-    // A quarter of each channel's distance from white: 255 - (255 - c) / 4.
-    for (int y = 0; y < shown_.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(shown_.scanLine(y));
-      for (int x = 0; x < shown_.width(); ++x) {
-        const QRgb c = row[x];
-        auto fade = [](int v) { return 255 - ((255 - v) * kModelStrength >> 8); };
-        row[x] = qRgb(fade(qRed(c)), fade(qGreen(c)), fade(qBlue(c)));
-      }
-    }
-  }
-  at = paper.topLeft() + shown_at_;
-  return shown_;
-}
-
 namespace {
 
 // out = a * b / 255, rounded, byte by byte over `bytes` bytes: each colour
@@ -103,9 +96,9 @@ void TPracticeAids::Paint(QPainter& painter, const QRect& clip, const QImage& sh
   const QRect paper = sheet.rect().intersected(paper_->rect());
   const QRect area = clip.intersected(paper);
   if (area.isEmpty()) return;
-  if (!model_.isNull()) {
-    QPoint at;
-    const QImage& shown = ShownModel(paper, at);
+  if (!shown_.isNull()) {
+    const QImage& shown = shown_;
+    const QPoint at = shown_at_;
     const QRect part = area.intersected(QRect(at, shown.size()));
     if (!part.isEmpty()) {
       // Multiplied here rather than by the painter's composition mode, whose

@@ -5,6 +5,7 @@
 // ever sees them.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -33,21 +34,23 @@ class TPracticeAids : public QObject {
 
   bool HasModel() const { return !model_.isNull(); }
   const QImage& Model() const { return model_; }
-  // The model as a picture in full colour; a null image takes it away.
-  void SetModel(QImage model);
-  void ClearModel() { SetModel(QImage()); }
+  // The model as a picture in full colour, laid on the sheet once: scaled
+  // to fit a paper of `paper`'s size (the paper as the window shows it
+  // now), its proportions kept, centred, and tinted (ModelTint). It stays
+  // at that place of the sheet, as the ink does, however the window is
+  // resized later. A null image takes it away.
+  void SetModel(QImage model, QSize paper);
+  void ClearModel() { SetModel(QImage(), QSize()); }
 
   // Paints over the sheet's pixels already on `painter`, within `clip`: the
-  // model multiplied with the sheet's pixels, so that white paper shows it
-  // faintly and ink stays as dark as it is, then the guide. Both are fitted
-  // to the sheet as the paper control shows it. Nothing is painted when
-  // neither is on.
+  // model multiplied with the sheet's pixels, so that white paper shows its
+  // tint and ink stays as dark as it is, then the guide fitted to the sheet
+  // as the paper control shows it. Nothing is painted when neither is on.
   void Paint(QPainter& painter, const QRect& clip, const QImage& sheet);
 
-  // The model as it is shown within `paper`: scaled to fit with its
-  // proportions kept, centred, and faded to a quarter of its strength. Kept
-  // until the paper's size or the model changes.
-  const QImage& ShownModel(const QRect& paper, QPoint& at);
+  // The model as it is shown, and its top-left corner on the sheet.
+  const QImage& ShownModel() const { return shown_; }
+  QPoint ShownModelAt() const { return shown_at_; }
 
  private:
   void Changed();
@@ -56,16 +59,21 @@ class TPracticeAids : public QObject {
   THanshi* hanshi_ = nullptr;
   TGuide guide_ = TGuide::None;
   QImage model_;
-  QImage shown_;     // the faded, fitted model for shown_for_
-  QSize shown_for_;  // the paper size shown_ was made for
-  QPoint shown_at_;  // its top-left corner on that paper
+  QImage shown_;     // the tinted, fitted model
+  QPoint shown_at_;  // its top-left corner on the sheet
   // Kept from one repaint to the next, so that a repaint allocates nothing:
   std::vector<QRgb> blend_;     // the model multiplied with the sheet
   std::vector<QPoint> dashes_;  // the guide's pixels
 };
 
-// How much of the model's darkness shows on white paper, in 1/256.
-inline constexpr int kModelStrength = 64;
+// What a black model pixel shows on white paper: a faint vermilion, as a
+// teacher's red model, that no density of black ink looks like (ink is
+// grey, the tint is far from it in hue). Lighter model pixels show lighter,
+// white not at all.
+inline constexpr QRgb kModelTint = qRgb(248, 184, 166);
+// A model pixel as it shows on white paper: its darkness (255 less its
+// luminance) as that share of the tint.
+QRgb ModelTint(QRgb model);
 
 // Where a picture of `size` lies on `paper` scaled to fit, proportions kept,
 // centred: never larger than the paper, at least one pixel each way.

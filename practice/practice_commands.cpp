@@ -48,7 +48,7 @@ void TMainForm::GuideNext() {
 // too large a one, leaves the model as it was.
 void TMainForm::OpenModelFile(const QString& path) {
   QImage model = LoadModelPicture(path);
-  Practice->SetModel(std::move(model));
+  Practice->SetModel(std::move(model), Hanshi->size());
 }
 
 void TMainForm::ModelOpen() {
@@ -61,7 +61,7 @@ void TMainForm::ModelOpen() {
 void TMainForm::ModelFromSheet() {
   TakeSelectionFramesOff();
   QImage model = SheetPicture(Hanshi->Sheet(), QRect(QPoint(0, 0), Hanshi->size()));
-  Practice->SetModel(std::move(model));
+  Practice->SetModel(std::move(model), Hanshi->size());
   FileNew();
 }
 

@@ -53,6 +53,11 @@ TStrokePlayback::TStrokePlayback(TMainForm& form)
   }
   stage_ = std::make_unique<TMainForm>();
   stage_->FormCreate();
+  // The hidden sheet's paper takes what each step changed for its own
+  // repaint, which shows nothing: the view repaints it instead.
+  stage_->Hanshi->OnRepaintChanged = [this](const QRegion& changed) {
+    if (!frozen_) update(changed);
+  };
   connect(&timer_, &QTimer::timeout, this, [this] { RunHandler([this] { Tick(); }); });
 }
 
@@ -135,20 +140,24 @@ void TStrokePlayback::Tick() {
   }
   const TClipboardLeftAlone clipboard;  // the hidden sheet's Cut and Copy stay there
   const qint64 now = clock_.elapsed();
+  // A pointer step's ink comes through the hidden paper's repaint; other
+  // steps may replace the paper whole (a size, a picture, New), which it
+  // repaints without telling what changed.
+  bool whole = false;
   while (has_next_ && next_due_ <= now) {
     const bool hidden = Hidden(next_index_);
     if (hidden && !frozen_) frozen_ = stage_->Hanshi->Sheet();  // shares until drawn on
     if (!hidden && frozen_) {
       frozen_.reset();
-      update();
+      whole = true;
     }
+    whole = whole || next_.Kind != TStrokeRecord::skPointer;
     Run(next_);
     has_next_ = reader_.Next(next_);
     ++next_index_;
     if (has_next_) next_due_ = Due(next_);
   }
-  const TRect dirty = stage_->Hanshi->Canvas().TakeDirty();
-  if (!frozen_ && !dirty.IsEmpty()) update(dirty.Left, dirty.Top, dirty.Width(), dirty.Height());
+  if (whole && !frozen_) update();
 }
 
 void TStrokePlayback::paintEvent(QPaintEvent* event) {

@@ -37,7 +37,7 @@ void PaintWithAids(benchmark::State& state, bool guide, bool model, double targe
     QImage picture(2000, 1500, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter(&picture).fillRect(500, 300, 1000, 900, Qt::black);
-    aids.SetModel(picture);
+    aids.SetModel(picture, paper.size());
   }
   QImage sheet(kWidth, kHeight, QImage::Format_RGB32);
   sheet.fill(Qt::white);
@@ -46,7 +46,7 @@ void PaintWithAids(benchmark::State& state, bool guide, bool model, double targe
   const QRect all(0, 0, kWidth, kHeight);
   {
     QPainter warm(&screen);
-    aids.Paint(warm, all, sheet);  // the faded, fitted model is made once
+    aids.Paint(warm, all, sheet);
   }
   double aided = 0, plain = 0;
   int i = 0;

@@ -313,8 +313,8 @@ TEST_F(PracticeAidsTest, ModelFitsTheScreenPaperCentred) {
   }
 }
 
-// The model shows at a quarter of its strength on white paper and leaves the
-// ink as dark as it is; New keeps it, お手本を消す takes it away.
+// The model shows as its tint on white paper and leaves the ink as dark as
+// it is; New keeps it, お手本を消す takes it away.
 TEST_F(PracticeAidsTest, ModelShowsFaintlyUnderTheInkAndStaysAcrossNew) {
   const QRect paper(QPoint(0, 0), form_->Hanshi->size());
   QImage black(paper.size(), QImage::Format_RGB32);
@@ -327,14 +327,13 @@ TEST_F(PracticeAidsTest, ModelShowsFaintlyUnderTheInkAndStaysAcrossNew) {
 
   const QPoint ink = FirstInk(Paper(), paper);
   const QImage shown = Screen();
-  const int faint = 255 - (255 * kModelStrength >> 8);
-  EXPECT_EQ(shown.pixel(paper.width() - 5, paper.height() - 5), qRgb(faint, faint, faint));
+  EXPECT_EQ(shown.pixel(paper.width() - 5, paper.height() - 5), kModelTint);
   EXPECT_EQ(shown.pixel(ink), qRgb(0, 0, 0)) << "ink stays black";
   EXPECT_EQ(Paper().ColorAt(paper.width() - 5, paper.height() - 5), clWhite);
 
   Run(&TMainForm::FileNew);
   EXPECT_TRUE(form_->Practice->HasModel());
-  EXPECT_EQ(Screen().pixel(ink), qRgb(faint, faint, faint));
+  EXPECT_EQ(Screen().pixel(ink), kModelTint);
 
   Run(&TMainForm::ModelClear);
   EXPECT_FALSE(form_->Practice->HasModel());
@@ -359,10 +358,64 @@ TEST_F(PracticeAidsTest, SheetBecomesTheModelThenABlankSheet) {
   EXPECT_TRUE(SamePixels(Paper(), TBitmap(Paper().Width(), Paper().Height(), clWhite)));
   EXPECT_FALSE(form_->SelectMode);
   EXPECT_EQ(Canvas().Brush.Color, clBlack) << "as New leaves the canvas";
-  // The stroke's ink shows faintly at its place.
-  const int faint = 255 - (255 * kModelStrength >> 8);
-  EXPECT_EQ(Screen().pixel(FirstInk(written, QRect(QPoint(0, 0), shown))),
-            qRgb(faint, faint, faint));
+  // The stroke's ink shows as the tint at its place.
+  EXPECT_EQ(Screen().pixel(FirstInk(written, QRect(QPoint(0, 0), shown))), kModelTint);
+}
+
+// The model lies on the sheet where it was set, as the ink does: a window
+// grown or shrunk and grown again shows both where they were, the model
+// under the ink, never fitted anew to the window's new size.
+TEST_F(PracticeAidsTest, ModelStaysWithTheInkWhenTheWindowIsResized) {
+  form_->SetClientSize(400, 300);
+  QCoreApplication::processEvents();
+  Stroke(60, 150, 4, 0, 10);                                 // across the model's left edge
+  RunAnswering(&TMainForm::ModelOpen, ModelFile(100, 100));  // 300 x 300 at (50, 0)
+  ASSERT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+  const QImage before = Screen();
+  const QRect kept(0, 0, 380, 240);  // within the paper at every size below
+  for (const QSize size : {QSize(640, 480), QSize(300, 200), QSize(560, 420)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    form_->SetClientSize(size.width(), size.height());
+    QCoreApplication::processEvents();
+    const QImage shown = Screen();
+    const QRect common = kept.intersected(shown.rect());
+    EXPECT_TRUE(shown.copy(common) == before.copy(common)) << "the model or the ink moved";
+  }
+}
+
+// Whatever the ink's density, the model never looks like ink: ink is grey,
+// the model a vermilion tint, the more so the darker it is.
+TEST_F(PracticeAidsTest, ModelIsToldApartFromInkOfAnyDensity) {
+  for (const int darkness : {255, 128, 64}) {
+    SCOPED_TRACE(darkness);
+    const QRgb model = ModelTint(qRgb(255 - darkness, 255 - darkness, 255 - darkness));
+    EXPECT_GE(qRed(model) - qBlue(model), darkness / 5) << "too little hue to see";
+  }
+  EXPECT_EQ(ModelTint(qRgb(255, 255, 255)), qRgb(255, 255, 255)) << "white paper shows nothing";
+
+  RunAnswering(&TMainForm::ModelOpen, ModelFile(40, 40));
+  Run(&TMainForm::BrushSumiClick);
+  const struct {
+    const char* name;
+    void (TMainForm::*pick)();
+    int y;
+  } densities[] = {{"濃墨", &TMainForm::DensityDarkClick, 20},
+                   {"中墨", &TMainForm::DensityMidClick, 110},
+                   {"淡墨", &TMainForm::DensityPaleClick, 200}};
+  for (const auto& density : densities) {
+    SCOPED_TRACE(density.name);
+    Run(density.pick);
+    Stroke(4, density.y, 0, 3, 8);  // on white paper, left of the model
+    const QRgb ink = Screen().pixel(4, density.y + 12);
+    ASSERT_NE(ink, qRgb(255, 255, 255));
+    EXPECT_TRUE(qRed(ink) == qGreen(ink) && qGreen(ink) == qBlue(ink)) << "ink is grey";
+  }
+  const QPoint centre =
+      form_->Practice->ShownModelAt() +
+      QPoint(form_->Practice->ShownModel().width() / 2, form_->Practice->ShownModel().height() / 2);
+  const QRgb model = Screen().pixel(centre);
+  EXPECT_EQ(model, kModelTint);
+  EXPECT_GE(qRed(model) - qBlue(model), 60) << "the model is as grey as ink";
 }
 
 }  // namespace
