@@ -53,6 +53,13 @@ ssize_t PreadFull(int fd, void* data, std::size_t size, off_t offset);
 // an error (errno says which) or when nothing more can be written.
 bool WriteAll(int fd, const void* data, std::size_t size);
 
+enum class WriteNowStatus { kAll, kWouldBlock, kFailed };
+// Writes as much of `size` bytes as a non-blocking descriptor takes now;
+// retries after signals and short writes. `written` gets the bytes written.
+// kWouldBlock: the file takes no more now (the rest waits for it); kFailed:
+// an error (errno says which) or nothing more can be written (ENOSPC).
+WriteNowStatus WriteAvailable(int fd, const void* data, std::size_t size, std::size_t& written);
+
 // Whether two statuses are of one file (device and inode).
 inline bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -117,5 +124,7 @@ extern SaveTestHooks saveTestHooks;
 // this shape in a target's directory that no running save holds is removed.
 inline constexpr char kTemporaryPrefix[] = ".talven-";
 inline constexpr char kTemporarySuffix[] = ".tmp";
+// Whether `name` has that shape: the prefix, 16 hex digits, the suffix.
+bool IsTemporaryName(const char* name);
 
 }  // namespace fileio

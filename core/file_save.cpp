@@ -48,6 +48,8 @@ std::string TemporaryName() {
   return name;
 }
 
+}  // namespace
+
 bool IsTemporaryName(const char* name) {
   const std::size_t prefix = sizeof kTemporaryPrefix - 1, suffix = sizeof kTemporarySuffix - 1;
   if (std::strlen(name) != prefix + 16 + suffix) return false;
@@ -57,6 +59,8 @@ bool IsTemporaryName(const char* name) {
     if (!std::strchr("0123456789abcdef", name[i])) return false;
   return true;
 }
+
+namespace {
 
 // Whether `fd` is still the file `name` in `dir` names.
 bool NameIsFile(int dir, const std::string& name, int fd) {

@@ -45,13 +45,15 @@ TEST_F(RecordTest, TheSessionReplaysToTheSheetAndTouchesNoUserFile) {
   const TBitmap saved = LoadBmpFile(Name("user.bmp"));
 
   const QByteArray text = ReadText("rec.txt");
-  EXPECT_TRUE(text.contains("\nopen rec-1.bmp\n")) << text.toStdString();
+  const QString opened = PictureLine(text, "open", "rec.txt", 1);
+  const QString pasted = PictureLine(text, "paste", "rec.txt", 2);
+  EXPECT_FALSE(opened.isEmpty()) << text.toStdString();
   EXPECT_TRUE(text.contains("\n# FileSave: not run again on replay\n"));
-  EXPECT_TRUE(text.contains("\npaste rec-2.bmp\n"));
+  EXPECT_FALSE(pasted.isEmpty());
   EXPECT_FALSE(text.contains("user.bmp"));
-  EXPECT_TRUE(SamePixels(LoadBmpFile(Name("rec-1.bmp")), Pattern(200, 150)))
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Name(opened)), Pattern(200, 150)))
       << "the picture as it was opened, not as saved later";
-  EXPECT_TRUE(SamePixels(LoadBmpFile(Name("rec-2.bmp")), red));
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Name(pasted)), red));
 
   // The record run line by line on a fresh window, as talven-replay runs it.
   DestroyProgramWindows();
