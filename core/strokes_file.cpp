@@ -64,23 +64,6 @@ class TBufferedWriter {
   std::string buffer_;
 };
 
-// An exclusive flock() on a directory: saves of one folder replace their
-// scripts and remove the old pictures one at a time, so none removes the
-// pictures of the script another has just put in place.
-class TDirectoryLock {
- public:
-  explicit TDirectoryLock(const std::string& dirPath)
-      : fd_(::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_.Valid())
-      while (::flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  int Get() const { return fd_.Get(); }
-
- private:
-  fileio::UniqueFd fd_;
-};
-
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {".", path};
@@ -88,6 +71,13 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 }
 
 }  // namespace
+
+TDirectoryLock::TDirectoryLock(const std::string& dirPath, bool shared)
+    : fd_(::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_.Valid())
+    while (::flock(fd_.Get(), shared ? LOCK_SH : LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
 
 void SaveStrokesFile(const std::string& path, const TStrokeRecord& record) {
   const auto [dirPath, base] = SplitPath(path);
@@ -109,7 +99,7 @@ void SaveStrokesFile(const std::string& path, const TStrokeRecord& record) {
     std::uint64_t size = 0;
     ForEachLine(record, names, [&](const std::string& line) { size += line.size() + 1; });
 
-    const TDirectoryLock lock(dirPath);
+    const TDirectoryLock lock(dirPath, false);
     const fileio::SaveStatus status = fileio::SaveFile(path, size, [&](int fd) {
       TBufferedWriter writer(fd);
       bool ok = true;

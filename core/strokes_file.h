@@ -20,6 +20,20 @@
 
 inline constexpr std::string_view kStrokesHeading = "# TALVEN strokes";
 
+// A flock() on a directory, which saves of strokes files take exclusively
+// while they replace a script and remove the old pictures, and a reader
+// shared from before it opens a script until it has read its pictures: no
+// reader finds the script it opened without its pictures.
+class TDirectoryLock {
+ public:
+  TDirectoryLock(const std::string& dirPath, bool shared);
+  // -1 when the directory could not be opened (nothing is locked then).
+  int Get() const { return fd_.Get(); }
+
+ private:
+  fileio::UniqueFd fd_;
+};
+
 // Saves `record` at `path`. Throws "ﾌｧｲﾙ <path> を作成できません" when no
 // file or folder can be made there and the BMP writer's messages, with
 // everything as it was before.

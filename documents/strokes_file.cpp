@@ -117,13 +117,12 @@ void ForEachScriptLine(TScriptLines& lines, const QString& path, Each each) {
 
 TStrokesFile ReadStrokesFile(const QString& path) {
   TStrokesFile file;
+  const TDirectoryLock dir(FileSystemName(QFileInfo(path).absolutePath()), true);
   struct stat info;
   fileio::OpenStatus status;
   file.Fd = fileio::OpenRegularForReading(FileSystemName(path), info, status);
   if (status != fileio::OpenStatus::kOpened)
     throw std::runtime_error("ﾌｧｲﾙ " + path.toStdString() + " は開けません");
-  const fileio::UniqueFd dir(::open(FileSystemName(QFileInfo(path).absolutePath()).c_str(),
-                                    O_PATH | O_DIRECTORY | O_CLOEXEC));
   TScriptLines lines(file.Fd.Get());
   // First the lines and the pictures' declared sizes: nothing is decoded
   // unless all of them fit.
