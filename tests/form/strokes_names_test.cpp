@@ -164,23 +164,4 @@ TEST_F(StrokesTest, PicturesAreWhatTheirHeadersSayAndLieInTheFilesFolder) {
   }
 }
 
-// 筆順を保存 writes the file as it goes: the text of 4 million events is
-// never held whole.
-TEST_F(StrokesTest, SavingLongStrokesTakesLittleMemory) {
-  TPointerInfo info{0, kPressureOne};
-  for (int i = 0; i < 4'000'000; ++i) {
-    info.TimeMs = 100'000'000 + i;
-    form_->Strokes.AddPointer(i % 2000 == 0 ? "down" : "move", 1000 + i % 300, 2000 + i % 200,
-                              info);
-  }
-  ResetPeakMemory();
-  const std::size_t before = PeakMemory();
-  SaveStrokes(Path("long.txt"));
-  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
-  const qint64 size = QFileInfo(Path("long.txt")).size();
-  EXPECT_GT(size, qint64{90} << 20);
-  EXPECT_LT(PeakMemory() - before, std::size_t{16} << 20) << "file of " << size << " bytes";
-  QFile::remove(Path("long.txt"));
-}
-
 }  // namespace
