@@ -5,6 +5,7 @@
 // file_save.cpp.
 #include "core/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -81,6 +82,24 @@ WriteNowStatus WriteAvailable(int fd, const void* data, std::size_t size, std::s
     }
   }
   return WriteNowStatus::kAll;
+}
+
+void ForEachEntry(int dir, const std::function<void(const char* name)>& each) {
+  const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* list = ::fdopendir(listFd);
+  if (!list) {
+    ::close(listFd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(list)) each(entry->d_name);
+  ::closedir(list);
+}
+
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 UniqueFd OpenRegularForReading(const std::string& path, struct stat& info, OpenStatus& status) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace fileio {
 
@@ -59,6 +60,14 @@ enum class WriteNowStatus { kAll, kWouldBlock, kFailed };
 // kWouldBlock: the file takes no more now (the rest waits for it); kFailed:
 // an error (errno says which) or nothing more can be written (ENOSPC).
 WriteNowStatus WriteAvailable(int fd, const void* data, std::size_t size, std::size_t& written);
+
+// Calls `each` with the name of every entry of the directory open at `dir`
+// (through a descriptor of its own, so `dir` is left as it is). Nothing
+// when it cannot be listed.
+void ForEachEntry(int dir, const std::function<void(const char* name)>& each);
+
+// The directory and the last component of a path ("." for a bare name).
+std::pair<std::string, std::string> SplitPath(const std::string& path);
 
 // Whether two statuses are of one file (device and inode).
 inline bool SameFile(const struct stat& a, const struct stat& b) {

@@ -1,6 +1,5 @@
 #include "core/picture_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -55,20 +54,12 @@ UniqueFd OpenFolder(int dir, const std::string& name) {
 // temporary files of their saves - and then the folder, which stays when
 // anything else is in it.
 void RemoveFolder(int dir, const std::string& name, int folder) {
-  const int listFd = ::dup(folder);
-  if (listFd < 0) return;
-  DIR* list = ::fdopendir(listFd);
-  if (!list) {
-    ::close(listFd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(list)) {
+  ForEachEntry(folder, [folder](const char* entry) {
     struct stat st;
-    if ((IsPictureName(entry->d_name) || IsTemporaryName(entry->d_name)) &&
-        ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      ::unlinkat(folder, entry->d_name, 0);
-  }
-  ::closedir(list);
+    if ((IsPictureName(entry) || IsTemporaryName(entry)) &&
+        ::fstatat(folder, entry, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(folder, entry, 0);
+  });
   ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
 }
 
@@ -138,24 +129,16 @@ void TPictureFolder::Keep() {
 
 void RemoveOldPictureFolders(int dir, const std::string& base, const std::string& keep) {
   const std::string prefix = PictureFolderPrefix(base);
-  const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return;
-  DIR* list = ::fdopendir(listFd);
-  if (!list) {
-    ::close(listFd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(list)) {
-    const std::string name = entry->d_name;
+  ForEachEntry(dir, [&](const char* entry) {
+    const std::string name = entry;
     if (name == keep || name.size() != prefix.size() + kDigits || !name.starts_with(prefix) ||
         !IsHex(name.substr(prefix.size())))
-      continue;
+      return;
     const UniqueFd folder = OpenFolder(dir, name);
-    if (!folder.Valid()) continue;
-    if (::flock(folder.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save is using it
+    if (!folder.Valid()) return;
+    if (::flock(folder.Get(), LOCK_EX | LOCK_NB) != 0) return;  // a save is using it
     if (IsEntry(dir, name, folder.Get())) RemoveFolder(dir, name, folder.Get());
-  }
-  ::closedir(list);
+  });
 }
 
 }  // namespace fileio

@@ -64,12 +64,6 @@ class TBufferedWriter {
   std::string buffer_;
 };
 
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 }  // namespace
 
 TDirectoryLock::TDirectoryLock(const std::string& dirPath, bool shared)
@@ -80,7 +74,7 @@ TDirectoryLock::TDirectoryLock(const std::string& dirPath, bool shared)
 }
 
 void SaveStrokesFile(const std::string& path, const TStrokeRecord& record) {
-  const auto [dirPath, base] = SplitPath(path);
+  const auto [dirPath, base] = fileio::SplitPath(path);
   if (base.empty()) FailCreate(path);
   fileio::TPictureFolder folder;
   if (record.PictureCount() > 0 && !folder.Create(dirPath, base)) FailCreate(path);
