@@ -117,7 +117,11 @@ void ForEachScriptLine(TScriptLines& lines, const QString& path, Each each) {
 
 TStrokesFile ReadStrokesFile(const QString& path) {
   TStrokesFile file;
-  const TDirectoryLock dir(FileSystemName(QFileInfo(path).absolutePath()), true);
+  // Saves wait while the script and its pictures are read; the folder is
+  // opened for the pictures also where it may not be listed.
+  const std::string folder = FileSystemName(QFileInfo(path).absolutePath());
+  const TDirectoryLock lock(folder, true);
+  const fileio::UniqueFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat info;
   fileio::OpenStatus status;
   file.Fd = fileio::OpenRegularForReading(FileSystemName(path), info, status);

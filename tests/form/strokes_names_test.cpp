@@ -8,20 +8,9 @@
 #include <vector>
 
 #include "strokes_fixture.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
-
-// The peak resident memory since ResetPeakMemory(), in bytes.
-void ResetPeakMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-std::size_t PeakMemory() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
-  return 0;
-}
 
 // An RLE8 picture of width x height pixels in 60 bytes.
 QByteArray RlePicture(std::int32_t width, std::int32_t height) {
@@ -109,13 +98,12 @@ TEST_F(StrokesTest, FilesWithAByteOrderMarkOrPast256MBOpen) {
     for (int i = 0; i < (257 << 8); ++i) big << filler;
     big << "down 10 10\nmove 200 200\nup 200 200\n";
   }
-  ResetPeakMemory();
-  const std::size_t before = PeakMemory();
+  const std::size_t before = peakmemory::Reset();
   OpenStrokes(Path("big.txt"));
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
   EXPECT_EQ(form_->ClientWidth(), 320);
   EXPECT_NE(Paper().ColorAt(100, 100), clWhite);
-  EXPECT_LT(PeakMemory() - before, std::size_t{64} << 20) << "the file is read in pieces";
+  EXPECT_LT(peakmemory::GrowthSince(before), std::size_t{64} << 20) << "the file is read in pieces";
   QFile::remove(Path("big.txt"));
 }
 
@@ -154,13 +142,12 @@ TEST_F(StrokesTest, PicturesAreWhatTheirHeadersSayAndLieInTheFilesFolder) {
     SCOPED_TRACE(c.what);
     errors_.clear();
     WriteText("inner/s.txt", head + c.lines);
-    ResetPeakMemory();
-    const std::size_t before = PeakMemory();
+    const std::size_t before = peakmemory::Reset();
     OpenStrokes(Path("inner/s.txt"));
     EXPECT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_.value(0).contains(QString::fromUtf8(c.message)))
         << errors_.value(0).toStdString();
-    EXPECT_LT(PeakMemory() - before, std::size_t{64} << 20) << "nothing decoded";
+    EXPECT_LT(peakmemory::GrowthSince(before), std::size_t{64} << 20) << "nothing decoded";
   }
 }
 
