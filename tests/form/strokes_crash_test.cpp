@@ -61,12 +61,19 @@ class StrokesCrashTest : public StrokesTest {
 TEST_F(StrokesCrashTest, AKilledSaveLeavesTheOldSheetOrTheNewOne) {
   TBitmap saved = MakeSheet(0);
   SaveStrokes(Path("s.txt"));
+  // The kills fall within the time a save takes here, and the fork's.
+  const auto started = std::chrono::steady_clock::now();
+  SaveStrokes(Path("probe.txt"));
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count() +
+                    1000;
   std::mt19937 random(34);
   int killed = 0;
   for (int round = 1; round <= 40; ++round) {
     SCOPED_TRACE(round);
     const TBitmap sheet = MakeSheet(round);
-    killed += SaveInChild(std::chrono::microseconds(random() % 8000));
+    killed += SaveInChild(std::chrono::microseconds(random() % span));
     const TBitmap opened = Opened();
     const bool old = SamePixels(opened, saved), now = SamePixels(opened, sheet);
     EXPECT_TRUE(old || now) << "the file draws neither sheet";

@@ -156,6 +156,14 @@ TEST(StrokesSave, AnyNameItSavesUnderOpensAgain) {
 TEST(StrokesSave, AKilledSaveLeavesTheOldSetOrTheNewOne) {
   const TTempDir temp("talven_strokes");
   SaveStrokesFile(temp.PathOf("s.txt"), Sheet(0, 2));
+  // The kills fall within the time a save takes here, and the fork's.
+  const TTempDir probe("talven_strokes");
+  const auto started = std::chrono::steady_clock::now();
+  SaveStrokesFile(probe.PathOf("s.txt"), Sheet(0, 4, 200));
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count() +
+                    1000;
   std::mt19937 random(34);
   int landedInside = 0;
   for (int round = 1; round <= 60; ++round) {
@@ -168,7 +176,7 @@ TEST(StrokesSave, AKilledSaveLeavesTheOldSetOrTheNewOne) {
       SaveStrokesFile(temp.PathOf("s.txt"), Sheet(round, 1 + round % 4, 200));
       _exit(signalled == 2 ? 0 : 1);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % span));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
