@@ -102,7 +102,7 @@ void ForEachScriptLine(TScriptLines& lines, const QString& path, Each each) {
     try {
       more = lines.Next(text);
     } catch (const std::length_error&) {
-      FailLine(path, parser.LineNumber() + 1, text);
+      FailLine(path, parser.LineNumber() + 1, "longer than 1 MB");
     }
     if (!more) break;
     std::optional<TScriptLine> line;

@@ -61,6 +61,8 @@ TEST_F(StrokesTest, FilesItCannotRunChangeNothing) {
        "の 5 行目"},
       {"a picture that is no picture", head + "paste notes.bmp\n", "の 5 行目: "},
       {"a picture promising 2^28 pixels", head + "paste huge.bmp\n", "ﾒﾓﾘが不足しています"},
+      {"a line past 1 MB", head + "# " + QByteArray(1 << 21, 'x') + "\n",
+       "の 5 行目は実行できません (longer than 1 MB)"},
   };
   SaveBmpFile(Name("p.bmp"), Pattern(20, 20));
   WriteText("notes.bmp", "not a picture");
