@@ -16,7 +16,6 @@
 
 #include <fcntl.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <map>
@@ -115,27 +114,12 @@ void ForEachScriptLine(TScriptLines& lines, const QString& path, Each each) {
   }
 }
 
-TStrokesFile ReadStrokesFile(const QString& path) {
-  TStrokesFile file;
-  // Saves wait while the script and its pictures are read; the folder is
-  // opened for the pictures also where it may not be listed.
-  const std::string folder = FileSystemName(QFileInfo(path).absolutePath());
-  const TDirectoryLock lock(folder, true);
-  const fileio::UniqueFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  struct stat info;
-  fileio::OpenStatus status;
-  file.Fd = fileio::OpenRegularForReading(FileSystemName(path), info, status);
-  if (status != fileio::OpenStatus::kOpened)
-    throw std::runtime_error("ﾌｧｲﾙ " + path.toStdString() + " は開けません");
-  TScriptLines lines(file.Fd.Get());
-  // First the lines and the pictures' declared sizes: nothing is decoded
-  // unless all of them fit.
-  std::map<std::string, int> pictureLines;
-  std::int64_t pixels = 0;
-  auto failPicture = [&](int number, const std::string& what) -> void {
-    throw std::runtime_error("筆順ﾌｧｲﾙ " + path.toStdString() + " の " + std::to_string(number) +
-                             " 行目: " + what);
-  };
+[[noreturn]] void FailPicture(const QString& path, int number, const std::string& what) {
+  throw std::runtime_error("筆順ﾌｧｲﾙ " + path.toStdString() + " の " + std::to_string(number) +
+                           " 行目: " + what);
+}
+
+void CheckHeading(TScriptLines& lines, const QString& path) {
   std::string first;
   bool headed = false;
   try {
@@ -144,41 +128,71 @@ TStrokesFile ReadStrokesFile(const QString& path) {
   }
   if (!headed) throw std::runtime_error("ﾌｧｲﾙ " + path.toStdString() + " は筆順ﾌｧｲﾙではありません");
   lines.Rewind();
-  ForEachScriptLine(lines, path,
-                    [&](const std::string& text, const std::optional<TScriptLine>& line, int) {
-                      if (!line) return;
-                      if (!IsSheetLine(*line)) FailLine(path, line->Number, text);
-                      if (line->Command == "size" &&
-                          (line->Numbers[0] > kMaxWidth || line->Numbers[1] > kMaxHeight))
-                        FailLine(path, line->Number, text);
-                      if (!IsPictureCommand(line->Command) || pictureLines.count(line->Rest))
-                        return;
-                      if (!PictureName(line->Rest)) FailLine(path, line->Number, text);
-                      pictureLines[line->Rest] = line->Number;
-                      try {
-                        const TBmpSize size = ReadBmpSize(OpenPicture(dir.Get(), line->Rest).Get());
-                        pixels += std::int64_t(size.Width) * size.Height;
-                      } catch (const std::runtime_error& e) {
-                        failPicture(line->Number, e.what());
-                      }
-                      if (pixels > kMaxPicturePixels)
-                        failPicture(line->Number, "ﾒﾓﾘが不足しています");
-                    });
-  // Then the pictures, each held to what its header promised.
-  std::int64_t budget = kMaxPicturePixels;
-  for (const auto& [name, number] : pictureLines) {
+}
+
+// Checks every line and the sizes the pictures declare, all of them before
+// any is decoded; returns the pictures' names with the line that first
+// names each.
+std::map<std::string, int> CheckLines(TScriptLines& lines, const QString& path, int dir) {
+  std::map<std::string, int> pictures;
+  std::int64_t pixels = 0;
+  ForEachScriptLine(lines, path, [&](const std::string& text, const auto& line, int) {
+    if (!line) return;
+    if (!IsSheetLine(*line)) FailLine(path, line->Number, text);
+    if (line->Command == "size" && (line->Numbers[0] > kMaxWidth || line->Numbers[1] > kMaxHeight))
+      FailLine(path, line->Number, text);
+    if (!IsPictureCommand(line->Command) || pictures.count(line->Rest)) return;
+    if (!PictureName(line->Rest)) FailLine(path, line->Number, text);
+    pictures[line->Rest] = line->Number;
     try {
-      const fileio::UniqueFd fd = OpenPicture(dir.Get(), name);
+      const TBmpSize size = ReadBmpSize(OpenPicture(dir, line->Rest).Get());
+      pixels += std::int64_t(size.Width) * size.Height;
+    } catch (const std::runtime_error& e) {
+      FailPicture(path, line->Number, e.what());
+    }
+    if (pixels > kMaxPicturePixels) FailPicture(path, line->Number, "ﾒﾓﾘが不足しています");
+  });
+  return pictures;
+}
+
+// Decodes the pictures, each held to what is left of the bound (a file
+// may have changed since its header was read).
+std::map<std::string, TBitmap> LoadPictures(const std::map<std::string, int>& names,
+                                            const QString& path, int dir) {
+  std::map<std::string, TBitmap> pictures;
+  std::int64_t budget = kMaxPicturePixels;
+  for (const auto& [name, number] : names) {
+    try {
+      const fileio::UniqueFd fd = OpenPicture(dir, name);
       const TBmpSize size = ReadBmpSize(fd.Get());
       if (std::int64_t(size.Width) * size.Height > budget)
         throw std::runtime_error("ﾒﾓﾘが不足しています");
       TBitmap picture = LoadBmpFile(fd.Get());
       budget -= std::int64_t(picture.Width()) * picture.Height();
-      file.Pictures[name] = std::move(picture);
+      pictures[name] = std::move(picture);
     } catch (const std::runtime_error& e) {
-      failPicture(number, e.what());
+      FailPicture(path, number, e.what());
     }
   }
+  return pictures;
+}
+
+TStrokesFile ReadStrokesFile(const QString& path) {
+  // Saves wait while the script and its pictures are read; the folder is
+  // opened for the pictures also where it may not be listed.
+  const std::string folder = FileSystemName(QFileInfo(path).absolutePath());
+  const TDirectoryLock lock(folder, true);
+  const fileio::UniqueFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  TStrokesFile file;
+  struct stat info;
+  fileio::OpenStatus status;
+  file.Fd = fileio::OpenRegularForReading(FileSystemName(path), info, status);
+  if (status != fileio::OpenStatus::kOpened)
+    throw std::runtime_error("ﾌｧｲﾙ " + path.toStdString() + " は開けません");
+  TScriptLines lines(file.Fd.Get());
+  CheckHeading(lines, path);
+  const std::map<std::string, int> names = CheckLines(lines, path, dir.Get());
+  file.Pictures = LoadPictures(names, path, dir.Get());
   return file;
 }
 
