@@ -95,7 +95,7 @@ TEST(ScriptParser, PathsAndAnswersOfAnyTextReadBack) {
     EXPECT_EQ(written == text, FitsOnAScriptLine(text) && !text.starts_with('"'));
     TScriptParser parser;
     for (const std::string& line : {"paste " + written + "  # a comment", "strokes save " + written,
-                                   "FileSaveAs " + written}) {
+                                    "FileSaveAs " + written}) {
       const auto parsed =
           text.empty() && line.starts_with("paste") ? std::nullopt : parser.Parse(line);
       if (!parsed) continue;
