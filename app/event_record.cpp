@@ -131,10 +131,10 @@ void KeepStartSnapshotForUndo(TMainForm& form) {
   start = TBitmap();
 }
 
-// The kept strokes' bound: past it (or past four times as much in pictures,
-// eight papers of 3840 x 2160), at the press of a stroke, the sheet so far
-// becomes the picture the strokes start with. Some two to four hours of
-// continuous drawing at 1000 Hz.
+// The kept strokes' bound: past it (or past twice as much in pictures, a
+// little less than the pixels a strokes file may give its pictures), at the
+// press of a stroke, the sheet so far becomes the picture the strokes start
+// with. Some two to four hours of continuous drawing at 1000 Hz.
 constexpr std::size_t kMaxKeptStrokeBytes = std::size_t{64} << 20;
 std::size_t max_kept_stroke_bytes = kMaxKeptStrokeBytes;
 
@@ -143,7 +143,7 @@ std::size_t max_kept_stroke_bytes = kMaxKeptStrokeBytes;
 // picture itself makes it (no frame on it, nothing kept beyond its edges).
 void FoldLongStrokes(TMainForm& form) {
   const bool full = form.Strokes.StepBytes() > max_kept_stroke_bytes ||
-                    form.Strokes.PictureBytes() > 4 * max_kept_stroke_bytes;
+                    form.Strokes.PictureBytes() > 2 * max_kept_stroke_bytes;
   if (!full || form.SelectMode || !form.UnderFrames.empty() ||
       !form.Hanshi->Canvas().Beyond().Empty())
     return;
@@ -282,8 +282,8 @@ void EndCommand(TMainForm& form, const TCommand& command, bool completed) {
   } else if (answer) {
     if (!*answer)
       line += QStringLiteral(" cancel");
-    else if (FitsOnAScriptLine(answer->value().toStdString()))
-      line += ' ' + **answer;
+    else if (!answer->value().isEmpty())
+      line += ' ' + QString::fromUtf8(ScriptText(answer->value().toUtf8().toStdString()));
     else
       line = "# " + line + ": the dialog's answer does not fit on a script line";
   }

@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "core/bmp_format.h"
+#include "core/replay_script.h"
 
 TRecordFile::TRecordFile() = default;
 
@@ -35,6 +36,14 @@ bool TRecordFile::Open(const QByteArray& path) {
   }
   path_ = path;
   pictures_ = 0;
+  written_ = whole_ = 0;
+  // The pictures of the record this one replaces.
+  const QFileInfo record(QFile::decodeName(path));
+  const fileio::UniqueFd dir(::open(QFile::encodeName(record.absolutePath()).constData(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid())
+    fileio::RemoveOldPictureFolders(dir.Get(), QFile::encodeName(record.fileName()).toStdString(),
+                                    {});
   return true;
 }
 
@@ -42,10 +51,13 @@ void TRecordFile::Close() {
   writable_.reset();
   pending_.clear();
   fd_.Reset();
+  folder_.Keep();
 }
 
 void TRecordFile::Stop(const char* why) {
   std::fprintf(stderr, "TALVEN: the event record stopped: %s\n", why);
+  // A line cut off by the error goes: the record ends on a whole line.
+  if (written_ > whole_) ::ftruncate(fd_.Get(), off_t(whole_));
   Close();
 }
 
@@ -58,18 +70,18 @@ void TRecordFile::Write(const QString& line) {
 // Writes what waits as far as the file takes it now; the rest goes out when
 // the file is writable again.
 void TRecordFile::Flush() {
-  while (!pending_.isEmpty()) {
-    const ssize_t written = ::write(fd_.Get(), pending_.constData(), std::size_t(pending_.size()));
-    if (written > 0) {
-      pending_.remove(0, written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      break;
-    } else {
-      Stop(written < 0 ? std::strerror(errno) : "nothing more can be written");
-      return;
-    }
+  std::size_t written = 0;
+  const fileio::WriteNowStatus status = fileio::WriteAvailable(
+      fd_.Get(), pending_.constData(), std::size_t(pending_.size()), written);
+  if (written > 0) {
+    const qsizetype lineEnd = pending_.lastIndexOf('\n', qsizetype(written) - 1);
+    if (lineEnd >= 0) whole_ = written_ + std::uint64_t(lineEnd) + 1;
+  }
+  written_ += written;
+  pending_.remove(0, qsizetype(written));
+  if (status == fileio::WriteNowStatus::kFailed) {
+    Stop(std::strerror(errno));
+    return;
   }
   if (pending_.size() > kMaxPending) {
     Stop("its reader does not keep up");
@@ -86,12 +98,14 @@ void TRecordFile::Flush() {
 QString TRecordFile::WritePicture(const TBitmap& picture) {
   if (!Active()) return {};
   const QFileInfo record(QFile::decodeName(path_));
-  const QString name = QStringLiteral("%1-%2.bmp").arg(record.completeBaseName()).arg(++pictures_);
   try {
-    SaveBmpFile(QFile::encodeName(record.dir().filePath(name)).toStdString(), picture);
+    if (!folder_.Made() && !folder_.Create(QFile::encodeName(record.absolutePath()).toStdString(),
+                                           QFile::encodeName(record.fileName()).toStdString()))
+      throw std::runtime_error(std::strerror(errno));
+    const std::string name = folder_.Write(std::size_t(++pictures_), picture);
+    return QString::fromUtf8(ScriptText(name));
   } catch (const std::exception& e) {
     Stop(e.what());
     return {};
   }
-  return name;
 }

@@ -3,7 +3,12 @@
 // pipe with no reader is refused at once), and a line the file cannot take
 // now (a reader that is slow or stopped reading) waits in memory and goes out
 // when the file can take it again. Past kMaxPending bytes waiting, the record
-// stops: said once on stderr, and the program goes on without it.
+// stops: said once on stderr, and the program goes on without it. A record
+// that stops on an error (a full disk) is cut back to its last whole line.
+//
+// Its pictures lie in a folder of the record's own beside it (see
+// core/picture_folder.h), made at the first picture; opening the record
+// removes the folders earlier records of that name left.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +17,7 @@
 
 #include "core/bitmap.h"
 #include "core/file_io.h"
+#include "core/picture_folder.h"
 
 class QSocketNotifier;
 
@@ -28,10 +34,10 @@ class TRecordFile {
   bool Active() const { return fd_.Valid(); }
   void Close();
   void Write(const QString& line);
-  // Writes a picture beside the file as a BMP, "<name>-N.bmp" after the
-  // record's own name without its extension; returns the name the script
-  // gives it (relative to the record's folder). An empty name: it could not
-  // be written, and the record has stopped.
+  // Writes a picture into the record's picture folder as a BMP, "N.bmp";
+  // returns the name the script gives it (relative to the record's
+  // folder, quoted where it must be). An empty name: it could not be
+  // written, and the record has stopped.
   QString WritePicture(const TBitmap& picture);
 
  private:
@@ -42,5 +48,9 @@ class TRecordFile {
   QByteArray path_;
   QByteArray pending_;
   std::unique_ptr<QSocketNotifier> writable_;
+  // Bytes in the file, and where its last whole line ends.
+  std::uint64_t written_ = 0;
+  std::uint64_t whole_ = 0;
+  fileio::TPictureFolder folder_;
   int pictures_ = 0;
 };

@@ -53,6 +53,19 @@ TBitmap LoadBmpFile(const std::string& path);
 // while its pixels are being read can leave it partly overwritten.
 void LoadBmpFile(const std::string& path, TBitmap& picture);
 
+// The same for a regular file already open at `fd` (read with pread, so its
+// position does not matter).
+TBitmap LoadBmpFile(int fd);
+
+// The size a BMP file open at `fd` declares, its headers and colour table
+// checked as LoadBmpFile checks them (with its messages), none of its pixels
+// read: what loading it would allocate. An empty file is 0 x 0.
+struct TBmpSize {
+  int Width = 0;
+  int Height = 0;
+};
+TBmpSize ReadBmpSize(int fd);
+
 // Encodes a picture as a BMP file: 14-byte file header, 40-byte info header,
 // bottom-up rows padded to 4 bytes. bitsPerPixel is 32 (fourth byte 0), 24,
 // or 8 (a 256-entry colour table of the picture's distinct colours; more than

@@ -97,6 +97,30 @@ void LoadRle(int fd, const bmp::Layout& l, std::uint64_t fileSize, std::size_t c
 
 namespace bmp {
 
+// The file open at `fd`, decoded into `picture`.
+void LoadOpened(int fd, std::uint64_t size, TBitmap& picture, std::size_t chunkBytes) {
+  if (size == 0) {
+    picture = TBitmap();
+    return;
+  }
+  bmp::Layout layout;
+  bmp::ParseHeaders(FileSource(fd, size), layout);
+  // The sizes are checked: from here on only an I/O error can fail.
+  bmp::PreparePicture(layout, picture);
+  std::uint32_t* pixels = picture.MutablePixels();
+  if (layout.Rle()) {
+    LoadRle(fd, layout, size, chunkBytes, pixels);
+  } else {
+    LoadRows(fd, layout, size, chunkBytes, pixels);
+  }
+}
+
+std::uint64_t OpenedSize(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) bmp::FailRead();
+  return std::uint64_t(st.st_size);
+}
+
 void LoadFile(const std::string& path, TBitmap& picture, std::size_t chunkBytes) {
   // A FIFO at the path cannot block the open; only a regular file has a
   // picture to give.
@@ -105,21 +129,7 @@ void LoadFile(const std::string& path, TBitmap& picture, std::size_t chunkBytes)
   const fileio::UniqueFd file = fileio::OpenRegularForReading(path, st, status);
   if (status != fileio::OpenStatus::kOpened)
     throw std::runtime_error("ﾌｧｲﾙ " + path + " は開けません");
-  const std::uint64_t size = std::uint64_t(st.st_size);
-  if (size == 0) {
-    picture = TBitmap();
-    return;
-  }
-  bmp::Layout layout;
-  bmp::ParseHeaders(FileSource(file.Get(), size), layout);
-  // The sizes are checked: from here on only an I/O error can fail.
-  bmp::PreparePicture(layout, picture);
-  std::uint32_t* pixels = picture.MutablePixels();
-  if (layout.Rle()) {
-    LoadRle(file.Get(), layout, size, chunkBytes, pixels);
-  } else {
-    LoadRows(file.Get(), layout, size, chunkBytes, pixels);
-  }
+  LoadOpened(file.Get(), std::uint64_t(st.st_size), picture, chunkBytes);
 }
 
 }  // namespace bmp
@@ -136,4 +146,22 @@ TBitmap LoadBmpFile(const std::string& path) {
   TBitmap picture;
   LoadBmpFile(path, picture);
   return picture;
+}
+
+TBitmap LoadBmpFile(int fd) {
+  TBitmap picture;
+  try {
+    bmp::LoadOpened(fd, bmp::OpenedSize(fd), picture, kChunkBytes);
+  } catch (const std::bad_alloc&) {
+    bmp::FailOutOfMemory();
+  }
+  return picture;
+}
+
+TBmpSize ReadBmpSize(int fd) {
+  const std::uint64_t size = bmp::OpenedSize(fd);
+  if (size == 0) return {};
+  bmp::Layout layout;
+  bmp::ParseHeaders(FileSource(fd, size), layout);
+  return {layout.width, layout.height};
 }

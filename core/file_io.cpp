@@ -1,9 +1,11 @@
-// Descriptor handling shared by the picture and settings files: the
-// descriptor owner, read and write loops that survive signals, and the
+// Descriptor handling shared by the picture and settings files and the
+// event record: the descriptor owner, read and write loops that survive
+// signals (blocking, and non-blocking for the record), and the
 // non-blocking open of regular files for reading. The save is in
 // file_save.cpp.
 #include "core/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -61,6 +63,43 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     size -= std::size_t(n);
   }
   return true;
+}
+
+WriteNowStatus WriteAvailable(int fd, const void* data, std::size_t size, std::size_t& written) {
+  const auto* p = static_cast<const char*>(data);
+  written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd, p + written, size - written);
+    if (n > 0) {
+      written += std::size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return WriteNowStatus::kWouldBlock;
+    } else {
+      if (n == 0) errno = ENOSPC;
+      return WriteNowStatus::kFailed;
+    }
+  }
+  return WriteNowStatus::kAll;
+}
+
+void ForEachEntry(int dir, const std::function<void(const char* name)>& each) {
+  const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* list = ::fdopendir(listFd);
+  if (!list) {
+    ::close(listFd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(list)) each(entry->d_name);
+  ::closedir(list);
+}
+
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 UniqueFd OpenRegularForReading(const std::string& path, struct stat& info, OpenStatus& status) {

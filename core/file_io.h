@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace fileio {
 
@@ -52,6 +53,21 @@ ssize_t PreadFull(int fd, void* data, std::size_t size, off_t offset);
 // Writes all `size` bytes; retries after signals and short writes. False on
 // an error (errno says which) or when nothing more can be written.
 bool WriteAll(int fd, const void* data, std::size_t size);
+
+enum class WriteNowStatus { kAll, kWouldBlock, kFailed };
+// Writes as much of `size` bytes as a non-blocking descriptor takes now;
+// retries after signals and short writes. `written` gets the bytes written.
+// kWouldBlock: the file takes no more now (the rest waits for it); kFailed:
+// an error (errno says which) or nothing more can be written (ENOSPC).
+WriteNowStatus WriteAvailable(int fd, const void* data, std::size_t size, std::size_t& written);
+
+// Calls `each` with the name of every entry of the directory open at `dir`
+// (through a descriptor of its own, so `dir` is left as it is). Nothing
+// when it cannot be listed.
+void ForEachEntry(int dir, const std::function<void(const char* name)>& each);
+
+// The directory and the last component of a path ("." for a bare name).
+std::pair<std::string, std::string> SplitPath(const std::string& path);
 
 // Whether two statuses are of one file (device and inode).
 inline bool SameFile(const struct stat& a, const struct stat& b) {
@@ -117,5 +133,7 @@ extern SaveTestHooks saveTestHooks;
 // this shape in a target's directory that no running save holds is removed.
 inline constexpr char kTemporaryPrefix[] = ".talven-";
 inline constexpr char kTemporarySuffix[] = ".tmp";
+// Whether `name` has that shape: the prefix, 16 hex digits, the suffix.
+bool IsTemporaryName(const char* name);
 
 }  // namespace fileio

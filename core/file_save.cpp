@@ -13,7 +13,6 @@
 // The target is opened by the kernel at the user's path, links and all, and
 // the directory entry to rename over is the one the opened file has: the
 // kernel's own name for it, checked against the descriptor.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/statvfs.h>
@@ -48,6 +47,8 @@ std::string TemporaryName() {
   return name;
 }
 
+}  // namespace
+
 bool IsTemporaryName(const char* name) {
   const std::size_t prefix = sizeof kTemporaryPrefix - 1, suffix = sizeof kTemporarySuffix - 1;
   if (std::strlen(name) != prefix + 16 + suffix) return false;
@@ -58,6 +59,8 @@ bool IsTemporaryName(const char* name) {
   return true;
 }
 
+namespace {
+
 // Whether `fd` is still the file `name` in `dir` names.
 bool NameIsFile(int dir, const std::string& name, int fd) {
   struct stat byName, byFd;
@@ -65,33 +68,17 @@ bool NameIsFile(int dir, const std::string& name, int fd) {
          ::fstat(fd, &byFd) == 0 && SameFile(byName, byFd);
 }
 
-// Directory and last component of a path.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 // Removes the temporary files of saves that died before their rename.
 void RemoveLeftovers(int dir) {
-  const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return;
-  DIR* list = ::fdopendir(listFd);
-  if (!list) {
-    ::close(listFd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(list)) {
-    if (!IsTemporaryName(entry->d_name)) continue;
-    UniqueFd fd(::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid())
-      fd.Reset(::openat(dir, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  ForEachEntry(dir, [dir](const char* name) {
+    if (!IsTemporaryName(name)) return;
+    UniqueFd fd(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) fd.Reset(::openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save is running
-    if (NameIsFile(dir, entry->d_name, fd.Get())) ::unlinkat(dir, entry->d_name, 0);
-  }
-  ::closedir(list);
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;  // a save is running
+    if (NameIsFile(dir, name, fd.Get())) ::unlinkat(dir, name, 0);
+  });
 }
 
 // The file a save writes.

@@ -37,6 +37,46 @@ int ToInt(const std::string& text, int min, int max) {
   return int(value);
 }
 
+// A quoted text from the '"' at `at` on: its end (after the closing
+// quote) and its value, or nullopt when it is not closed or holds an escape
+// that is none of \\ \" \n \r.
+std::optional<std::size_t> QuotedEnd(std::string_view text, std::size_t at, std::string* value) {
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') return i + 1;
+    if (c == '\\') {
+      if (++i == text.size()) return std::nullopt;
+      const char e = text[i];
+      const char plain = e == 'n' ? '\n' : e == 'r' ? '\r' : e == '\\' || e == '"' ? e : '\0';
+      if (!plain) return std::nullopt;
+      if (value) *value += plain;
+    } else if (value) {
+      *value += c;
+    }
+  }
+  return std::nullopt;
+}
+
+// Where a line's comment starts: the first "#" outside a quoted text (a
+// '"' that starts a word and is closed later on the line).
+std::size_t CommentStart(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '#') return i;
+    if (text[i] == '"' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t'))
+      if (const auto end = QuotedEnd(text, i, nullptr)) i = *end - 1;
+  }
+  return std::string_view::npos;
+}
+
+// The rest of a line as the path or answer it names: a text in quotes is
+// taken without them and its escapes; anything else as it stands, as every
+// earlier script was read.
+std::string Unquoted(std::string_view rest) {
+  std::string value;
+  if (rest.starts_with('"') && QuotedEnd(rest, 0, &value) == rest.size()) return value;
+  return std::string(rest);
+}
+
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -81,20 +121,36 @@ bool FitsOnAScriptLine(std::string_view text) {
          Trimmed(text) == text;
 }
 
+std::string ScriptText(std::string_view text) {
+  if (FitsOnAScriptLine(text) && !text.starts_with('"')) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else {
+      if (c == '\\' || c == '"') quoted += '\\';
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
 std::string ScriptErrorText(int number, const std::string& reason) {
   return "line " + std::to_string(number) + ": " + reason;
 }
 
 std::optional<TScriptLine> TScriptParser::Parse(std::string_view text) {
   ++number_;
-  const std::string_view code = Trimmed(text.substr(0, text.find('#')));
+  const std::string_view code = Trimmed(text.substr(0, CommentStart(text)));
   if (code.empty()) return std::nullopt;
   TScriptLine line;
   line.Number = number_;
   std::vector<std::string> words = Words(code);
   line.Command = words.front();
   line.Args.assign(words.begin() + 1, words.end());
-  line.Rest = std::string(Trimmed(code.substr(line.Command.size())));
+  line.Rest = Unquoted(Trimmed(code.substr(line.Command.size())));
   const std::string& command = line.Command;
   if (command == "size") {
     Expect(line, 2);
@@ -119,7 +175,8 @@ std::optional<TScriptLine> TScriptParser::Parse(std::string_view text) {
   } else if (command == "strokes") {
     if (line.Args.size() < 2 || (line.Args[0] != "save" && line.Args[0] != "open"))
       throw TScriptError("strokes takes save or open and a path");
-    line.Rest = std::string(Trimmed(std::string_view(line.Rest).substr(line.Args[0].size())));
+    const std::size_t after = code.find(line.Args[0], line.Command.size()) + line.Args[0].size();
+    line.Rest = Unquoted(Trimmed(code.substr(after)));
   } else if (command == "clock") {
     ParseClock(line);
   } else if (command == "ComboBox1Change" || command == "ComboBox2Change") {

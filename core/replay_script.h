@@ -16,6 +16,10 @@
 //   reload | play | save PATH | strokes save|open PATH
 //   <handler> [answer]            a command by its handler's name
 //
+// A path or an answer may stand in double quotes ("a #1.bmp"), with \\, \"
+// \n and \r escaped inside; a "#" within them starts no comment. A rest
+// that is not such a quoted text is taken as it stands.
+//
 // The parser checks a line's shape (argument counts, numbers and their
 // ranges, times and pressures); which handler names exist is for whoever
 // runs the line. Errors carry the reason; the caller says "line N: reason".
@@ -102,5 +106,10 @@ bool IsPointerCommand(std::string_view command);
 bool IsPictureCommand(std::string_view command);
 
 // Whether an answer or a path can stand on a script line as the rest of
-// it: no line break, no "#", no spaces at its ends, not empty.
+// it as it is: no line break, no "#", no spaces at its ends, not empty.
 bool FitsOnAScriptLine(std::string_view text);
+
+// An answer or a path as the rest of a script line: as it is where it fits
+// and does not start with '"'; else in double quotes, with \\, \" and the
+// line breaks \n and \r escaped. The parser gives the text back in Rest.
+std::string ScriptText(std::string_view text);

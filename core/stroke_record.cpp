@@ -1,5 +1,12 @@
 #include "core/stroke_record.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <bit>
+
 #include "core/replay_script.h"
 
 // Each step starts with one byte: its kind in the low two bits; for a
@@ -22,28 +29,51 @@ std::int64_t UnZigZag(std::uint64_t value) {
   return std::int64_t(value >> 1) ^ -std::int64_t(value & 1);
 }
 
-std::uint64_t GetVarint(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
-  std::uint64_t value = 0;
-  for (int shift = 0; shift < 64; shift += 7) {
-    const std::uint8_t byte = bytes[at++];
-    value |= std::uint64_t(byte & 0x7F) << shift;
-    if (!(byte & 0x80)) break;
+// The chunk that holds byte `at`, and where in it: chunks double from
+// the first one's size up to the last one's, then stay at that.
+std::pair<std::size_t, std::size_t> ChunkOf(std::size_t at, std::size_t first, std::size_t last) {
+  const std::size_t growing = last - first;  // the bytes of the chunks below `last`
+  if (at >= growing) {
+    const std::size_t chunks = std::size_t(std::bit_width(last / first)) - 1;
+    return {chunks + (at - growing) / last, (at - growing) % last};
   }
-  return value;
+  const std::size_t chunk = std::size_t(std::bit_width(at / first + 1)) - 1;
+  return {chunk, at - first * ((std::size_t{1} << chunk) - 1)};
 }
 
 }  // namespace
 
+void TStrokeRecord::PutByte(std::uint8_t byte) {
+  if (size_ == reserved_) {
+    const std::size_t size =
+        std::min(kFirstChunk << std::min(chunks_.size(), std::size_t{20}), kLastChunk);
+    chunks_.emplace_back(size);
+    reserved_ += size;
+  }
+  const auto [chunk, at] = ChunkOf(size_++, kFirstChunk, kLastChunk);
+  chunks_[chunk][at] = byte;
+}
+
+std::uint8_t TStrokeRecord::ByteAt(std::size_t at) const {
+  const auto [chunk, offset] = ChunkOf(at, kFirstChunk, kLastChunk);
+  return chunks_[chunk][offset];
+}
+
 void TStrokeRecord::PutVarint(std::uint64_t value) {
   while (value >= 0x80) {
-    bytes_.push_back(std::uint8_t(value | 0x80));
+    PutByte(std::uint8_t(value | 0x80));
     value >>= 7;
   }
-  bytes_.push_back(std::uint8_t(value));
+  PutByte(std::uint8_t(value));
 }
 
 void TStrokeRecord::Clear() {
+  const bool held = reserved_ > 0;
   *this = TStrokeRecord();
+  // A long record's chunks leave gaps the allocator would keep for itself.
+#if defined(__GLIBC__)
+  if (held) malloc_trim(0);
+#endif
 }
 
 void TStrokeRecord::AddPointer(std::string_view kind, int x, int y, const TPointerInfo& info) {
@@ -52,7 +82,7 @@ void TStrokeRecord::AddPointer(std::string_view kind, int x, int y, const TPoint
     if (kind == kPointerKinds[k]) head |= std::uint8_t(k << 2);
   if (info.Pressure != pressure_) head |= kPressureChanged;
   if (!info.TimeMs) head |= kNoTime;
-  bytes_.push_back(head);
+  PutByte(head);
   PutVarint(ZigZag(std::int64_t(x) - x_));
   PutVarint(ZigZag(std::int64_t(y) - y_));
   if (info.TimeMs) {
@@ -65,14 +95,14 @@ void TStrokeRecord::AddPointer(std::string_view kind, int x, int y, const TPoint
 }
 
 void TStrokeRecord::AddLine(std::string_view line) {
-  bytes_.push_back(skLine);
+  PutByte(skLine);
   PutVarint(line.size());
-  bytes_.insert(bytes_.end(), line.begin(), line.end());
+  for (const char c : line) PutByte(std::uint8_t(c));
   ++steps_;
 }
 
 void TStrokeRecord::AddPicture(std::string_view command, const TBitmap& picture) {
-  bytes_.push_back(skPicture);
+  PutByte(skPicture);
   PutVarint(pictures_.size());
   pictures_.push_back({std::string(command), picture});
   ++steps_;
@@ -85,28 +115,37 @@ std::size_t TStrokeRecord::PictureBytes() const {
   return bytes;
 }
 
+std::uint64_t TStrokeRecord::TReader::GetVarint() {
+  std::uint64_t value = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    const std::uint8_t byte = record_->ByteAt(at_++);
+    value |= std::uint64_t(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) break;
+  }
+  return value;
+}
+
 bool TStrokeRecord::TReader::Next(TStep& step) {
-  const std::vector<std::uint8_t>& bytes = record_->bytes_;
-  if (at_ >= bytes.size()) return false;
-  const std::uint8_t head = bytes[at_++];
+  if (at_ >= record_->size_) return false;
+  const std::uint8_t head = record_->ByteAt(at_++);
   step = TStep();
   step.Kind = TStepKind(head & 3);
   if (step.Kind == skPointer) {
     step.Text = kPointerKinds[(head >> 2) & 3];
-    x_ = int(x_ + UnZigZag(GetVarint(bytes, at_)));
-    y_ = int(y_ + UnZigZag(GetVarint(bytes, at_)));
-    if (!(head & kNoTime)) time_ += UnZigZag(GetVarint(bytes, at_));
-    if (head & kPressureChanged) pressure_ = int(pressure_ + UnZigZag(GetVarint(bytes, at_)));
+    x_ = int(x_ + UnZigZag(GetVarint()));
+    y_ = int(y_ + UnZigZag(GetVarint()));
+    if (!(head & kNoTime)) time_ += UnZigZag(GetVarint());
+    if (head & kPressureChanged) pressure_ = int(pressure_ + UnZigZag(GetVarint()));
     step.X = x_, step.Y = y_;
     if (!(head & kNoTime)) step.Pointer.TimeMs = time_;
     step.Pointer.Pressure = pressure_;
   } else if (step.Kind == skLine) {
-    const std::size_t size = GetVarint(bytes, at_);
-    line_.assign(reinterpret_cast<const char*>(bytes.data() + at_), size);
-    at_ += size;
+    const std::size_t size = GetVarint();
+    line_.resize(size);
+    for (char& c : line_) c = char(record_->ByteAt(at_++));
     step.Text = line_;
   } else {
-    const std::size_t index = GetVarint(bytes, at_);
+    const std::size_t index = GetVarint();
     const TPicture& picture = record_->pictures_[index];
     step.Text = picture.Command;
     step.Picture = &picture.Bitmap;

@@ -5,7 +5,9 @@
 //
 // Pointer events are most of it (an hour of a 1000 Hz mouse is 3.6 million),
 // so they are kept as differences from the event before, a few bytes each;
-// the rest is kept as its text. Pictures share their pixels with whoever
+// the rest is kept as its text. The bytes lie in chunks that grow to 1 MB
+// and are never moved: the record grows without copying itself, and what a
+// cleared record held goes back to the system. Pictures share their pixels with whoever
 // else holds them (the paper, the undo snapshot) until either changes.
 #pragma once
 
@@ -47,6 +49,7 @@ class TStrokeRecord {
     const TStrokeRecord* record_;
     std::size_t at_ = 0;
     std::size_t count_ = 0;
+    std::uint64_t GetVarint();
     int x_ = 0, y_ = 0, pressure_ = kPressureOne;
     std::int64_t time_ = 0;
     std::string line_;
@@ -62,7 +65,7 @@ class TStrokeRecord {
   std::size_t StepCount() const { return steps_; }
   std::size_t PictureCount() const { return pictures_.size(); }
   // The memory the steps take (reserved included), and the pictures' pixels.
-  std::size_t StepBytes() const { return bytes_.capacity(); }
+  std::size_t StepBytes() const { return reserved_; }
   std::size_t PictureBytes() const;
 
   TReader Read() const { return TReader(*this); }
@@ -75,9 +78,15 @@ class TStrokeRecord {
     std::string Command;
     TBitmap Bitmap;
   };
+  void PutByte(std::uint8_t byte);
   void PutVarint(std::uint64_t value);
+  std::uint8_t ByteAt(std::size_t at) const;
 
-  std::vector<std::uint8_t> bytes_;
+  // Chunk i holds kFirstChunk << i bytes, up to kLastChunk.
+  static constexpr std::size_t kFirstChunk = 1024, kLastChunk = std::size_t{1} << 20;
+  std::vector<std::vector<std::uint8_t>> chunks_;
+  std::size_t size_ = 0;      // bytes used
+  std::size_t reserved_ = 0;  // bytes of all chunks
   std::vector<TPicture> pictures_;
   std::size_t steps_ = 0;
   // The last pointer event, which the next is kept as a difference from.

@@ -48,8 +48,8 @@ sleep 0.2
 key ctrl+v
 screenshot "$PAPER_X" "$PAPER_Y" "$PAPER_W" "$PAPER_H" "$WORK/session.png"
 
-grep -qx 'open record-1.bmp' "$RECORD" || fail "Open is not recorded as its picture: $(cat "$RECORD")"
-grep -qx 'paste record-2.bmp' "$RECORD" || fail "the paste is not recorded as its picture"
+grep -qxE "open $(basename "$RECORD")\.pictures-[0-9a-f]{8}/1\.bmp" "$RECORD" || fail "Open is not recorded as its picture: $(cat "$RECORD")"
+grep -qxE "paste $(basename "$RECORD")\.pictures-[0-9a-f]{8}/2\.bmp" "$RECORD" || fail "the paste is not recorded as its picture"
 grep -q '^FileSave' "$RECORD" && fail "the save is recorded as a command to run again"
 saved_sum=$(md5sum <"$WORK/user.bmp")
 replay_record "$WORK/replayed.bmp"

@@ -55,9 +55,10 @@ TEST_F(StrokesTest, EveryKindOfStepRoundTripsToTheSamePixels) {
   // The file names its pictures beside it and starts as a strokes file.
   const QByteArray text = ReadText("round.txt");
   EXPECT_TRUE(text.startsWith("# TALVEN strokes\nsize ")) << text.left(40).toStdString();
-  EXPECT_TRUE(text.contains("\nopen round-1.bmp\n"));
-  EXPECT_TRUE(text.contains("\npaste round-2.bmp\n"));
-  EXPECT_TRUE(SamePixels(LoadBmpFile(Name("round-1.bmp")), Pattern(120, 90)));
+  const QString opened = PictureLine(text, "open", "round.txt", 1);
+  EXPECT_FALSE(opened.isEmpty()) << text.toStdString();
+  EXPECT_FALSE(PictureLine(text, "paste", "round.txt", 2).isEmpty());
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Name(opened)), Pattern(120, 90)));
   EXPECT_FALSE(text.contains("picture.bmp")) << "the opened file is never named";
 }
 
@@ -126,7 +127,7 @@ TEST_F(StrokesTest, TheSnapshotASheetBeganWithIsKeptOnlyWhenUndoDrawsItBack) {
   Trigger(form_->FileNewItem);
   Trigger(form_->EditUndoItem);
   SaveStrokes(Path("undone.txt"));
-  EXPECT_TRUE(ReadText("undone.txt").contains("\nsnapshot undone-1.bmp\n"));
+  EXPECT_FALSE(PictureLine(ReadText("undone.txt"), "snapshot", "undone.txt", 1).isEmpty());
 }
 
 // What a strokes file holds is what Save As and Print never are: no line of

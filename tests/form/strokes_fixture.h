@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 #include "app/main_form.h"
 #include "core/bmp_format.h"
@@ -65,6 +66,16 @@ class StrokesTest : public FormTest {
   QByteArray ReadText(const QString& name) {
     QFile file(Path(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // The picture a saved script's line "<command> <file>.pictures-XXXXXXXX/N.bmp"
+  // names, for the script `file`: empty when there is no such line.
+  static QString PictureLine(const QByteArray& text, const QString& command, const QString& file,
+                             int number) {
+    const QRegularExpression line(QStringLiteral("\n%1 (%2\\.pictures-[0-9a-f]{8}/%3\\.bmp)\n")
+                                      .arg(command, QRegularExpression::escape(file))
+                                      .arg(number));
+    return line.match(QString::fromUtf8(text)).captured(1);
   }
 
   // The sheet's strokes saved and opened again on a new sheet: the pixels

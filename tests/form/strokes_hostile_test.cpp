@@ -7,19 +7,24 @@
 
 namespace {
 
-// A BMP header that promises width x height pixels, with 4 bytes of them.
+// An RLE8 picture of width x height pixels in 60 bytes: one palette entry
+// and an end-of-picture mark, every pixel left at that colour.
 QByteArray PromisingBmp(std::int32_t width, std::int32_t height) {
-  QByteArray bmp(58, '\0');
+  QByteArray bmp(60, '\0');
   auto put = [&](int at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bmp[at + i] = char(v >> (8 * i));
   };
   bmp[0] = 'B', bmp[1] = 'M';
-  put(2, 58);
-  put(10, 54);
+  put(2, 60);
+  put(10, 58);
   put(14, 40);
   put(18, std::uint32_t(width));
   put(22, std::uint32_t(height));
-  bmp[26] = 1, bmp[28] = 32;
+  bmp[26] = 1, bmp[28] = 8;
+  put(30, 1);  // RLE8
+  put(34, 2);
+  put(46, 1);   // one colour
+  bmp[59] = 1;  // end of picture
   return bmp;
 }
 
@@ -56,6 +61,8 @@ TEST_F(StrokesTest, FilesItCannotRunChangeNothing) {
        "の 5 行目"},
       {"a picture that is no picture", head + "paste notes.bmp\n", "の 5 行目: "},
       {"a picture promising 2^28 pixels", head + "paste huge.bmp\n", "ﾒﾓﾘが不足しています"},
+      {"a line past 1 MB", head + "# " + QByteArray(1 << 21, 'x') + "\n",
+       "の 5 行目は実行できません (longer than 1 MB)"},
   };
   SaveBmpFile(Name("p.bmp"), Pattern(20, 20));
   WriteText("notes.bmp", "not a picture");

@@ -2,9 +2,11 @@
 // as BMP files beside it, written at the time, saves as comments; and it
 // never makes the window wait, also when it names a named pipe.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/event_record.h"
@@ -45,13 +47,15 @@ TEST_F(RecordTest, TheSessionReplaysToTheSheetAndTouchesNoUserFile) {
   const TBitmap saved = LoadBmpFile(Name("user.bmp"));
 
   const QByteArray text = ReadText("rec.txt");
-  EXPECT_TRUE(text.contains("\nopen rec-1.bmp\n")) << text.toStdString();
+  const QString opened = PictureLine(text, "open", "rec.txt", 1);
+  const QString pasted = PictureLine(text, "paste", "rec.txt", 2);
+  EXPECT_FALSE(opened.isEmpty()) << text.toStdString();
   EXPECT_TRUE(text.contains("\n# FileSave: not run again on replay\n"));
-  EXPECT_TRUE(text.contains("\npaste rec-2.bmp\n"));
+  EXPECT_FALSE(pasted.isEmpty());
   EXPECT_FALSE(text.contains("user.bmp"));
-  EXPECT_TRUE(SamePixels(LoadBmpFile(Name("rec-1.bmp")), Pattern(200, 150)))
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Name(opened)), Pattern(200, 150)))
       << "the picture as it was opened, not as saved later";
-  EXPECT_TRUE(SamePixels(LoadBmpFile(Name("rec-2.bmp")), red));
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Name(pasted)), red));
 
   // The record run line by line on a fresh window, as talven-replay runs it.
   DestroyProgramWindows();
@@ -69,6 +73,56 @@ TEST_F(RecordTest, TheSessionReplaysToTheSheetAndTouchesNoUserFile) {
   }
   EXPECT_TRUE(SamePixels(Paper(), screen));
   EXPECT_TRUE(SamePixels(LoadBmpFile(Name("user.bmp")), saved)) << "no user file changed";
+}
+
+// A record named with a "#": its picture lines read back, and a new record
+// of that name takes the old one's pictures away, never the user's files.
+TEST_F(RecordTest, AnyNameReplaysAndANewRecordTakesOnlyTheOldPictures) {
+  SaveBmpFile(Name("take#1-1.bmp"), Pattern(10, 10));  // as pictures were once named
+  StartRecord(Path("take#1.txt"));
+  PutClipboardImage(Pattern(40, 30, 5));
+  Trigger(form_->EditPasteItem);
+  StopEventRecord();
+  const QByteArray text = ReadText("take#1.txt");
+  TScriptParser parser;
+  int pictures = 0;
+  for (const QByteArray& line : text.split('\n')) {
+    const auto parsed = parser.Parse(line.toStdString());
+    if (!parsed || !IsPictureCommand(parsed->Command)) continue;
+    ++pictures;
+    EXPECT_TRUE(
+        SamePixels(LoadBmpFile(Name(QString::fromStdString(parsed->Rest))), Pattern(40, 30, 5)))
+        << line.toStdString();
+  }
+  EXPECT_EQ(pictures, 1) << text.toStdString();
+
+  StartRecord(Path("take#1.txt"));
+  StopEventRecord();
+  EXPECT_TRUE(QDir(dir_.path()).entryList({"*.pictures-*"}, QDir::Dirs).isEmpty());
+  EXPECT_TRUE(SamePixels(LoadBmpFile(Name("take#1-1.bmp")), Pattern(10, 10)));
+}
+
+// A disk that fills while the record is written (a small tmpfs; mounting
+// needs root, elsewhere the test skips): the record stops, said once, and
+// ends on a whole line.
+TEST_F(RecordTest, AFullDiskEndsTheRecordOnAWholeLine) {
+  QDir(dir_.path()).mkdir("small");
+  if (mount("tmpfs", Name("small").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+  StartRecord(Path("small/rec.txt"));
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 20000; ++i)
+    RecordLine(QStringLiteral("leave  # %1 %2").arg(i).arg(QString(i % 97, 'x')));
+  const std::string said = testing::internal::GetCapturedStderr();
+  const QByteArray text = ReadText("small/rec.txt");
+  umount2(Name("small").c_str(), MNT_DETACH);
+  EXPECT_EQ(said, "TALVEN: the event record stopped: No space left on device\n");
+  EXPECT_GT(text.size(), 30000);
+  EXPECT_TRUE(text.endsWith('\n')) << text.right(40).toStdString();
+  // The last line as it was written: its number and its run of x's agree.
+  const QList<QByteArray> words = text.chopped(1).split('\n').last().split(' ');
+  ASSERT_EQ(words.size(), 5) << text.right(200).toStdString();
+  EXPECT_EQ(words[4].size(), words[3].toInt() % 97) << text.right(200).toStdString();
 }
 
 // A named pipe with no reader: the record is refused at once.

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, line by line, to the replay-script parser, as a
 // strokes file reaches it; every pointer line it takes is kept in a stroke
-// record and must read back as the same line.
+// record and must read back as the same line. The whole input, taken as a
+// path, must stand on one line and read back as itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,5 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& line : kept)
     if (!reader.Next(step) || TStrokeRecord::Line(step) != line) std::abort();
   if (reader.Next(step)) std::abort();
+  if (!text.empty()) {
+    const std::string written = "paste " + ScriptText(text) + " # a comment";
+    TScriptParser again;
+    const auto line = again.Parse(written);
+    if (written.find_first_of("\r\n") != std::string::npos || !line || line->Rest != text)
+      std::abort();
+  }
   return 0;
 }

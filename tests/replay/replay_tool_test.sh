@@ -128,7 +128,7 @@ picture sheet "${sheet}strokes save $work/kept.txt\nFileNew\nstrokes open $work/
 printf '%b' "save $work/from_strokes.bmp\n" >>"$work/kept.txt"
 timeout 60 "$replay" "$work/kept.txt" >/dev/null 2>&1 || echo "FAIL: the strokes file does not replay" >&2
 for each in "$work/sheet.bmp" "$work/from_strokes.bmp"; do
-  if ! cmp -s "$work/sheet.bmp" "$each" || ! grep -qx 'paste kept-1.bmp' "$work/kept.txt"; then
+  if ! cmp -s "$work/sheet.bmp" "$each" || ! grep -qxE 'paste kept\.txt\.pictures-[0-9a-f]{8}/1\.bmp' "$work/kept.txt"; then
     echo "FAIL: the strokes do not draw the sheet again ($each)" >&2
     failures=$((failures + 1))
   fi

@@ -15,6 +15,7 @@
 
 #include "core/bmp_format.h"
 #include "core/bmp_layout.h"
+#include "core/file_io.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/bmp_test_files.h"
 
@@ -209,6 +210,49 @@ TEST_F(BmpLoaderTest, ChunkedReadingMatchesDecodingInMemory) {
     TBitmap small;  // the shortest chunk: more codes straddle an end
     bmp::LoadFile(path, small, 260);
     EXPECT_EQ(PixelsOf(small), decoded);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The size a file declares, read as loading it would read it: OS/2 and
+// Windows headers alike, RLE pictures whose pixels are a few bytes, and no
+// size at all from a file that is no picture.
+TEST_F(BmpLoaderTest, TheDeclaredSizeIsReadAsLoadingReadsIt) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    TBmpSize size;
+    const char* error;  // the loader's message, or none
+  };
+  const Bytes text(60, 'x');
+  const std::vector<Case> cases = {
+      {"OS/2 header", File(Core(3, 2, 24), {}, Bytes(24, 0x40)), {3, 2}, nullptr},
+      {"Windows header, top-down", File(Info(5, -4, 32), {}, Bytes(80, 0x20)), {5, 4}, nullptr},
+      {"RLE8 promising 8K in two bytes",
+       File(Info(7680, 4320, 8, 1, 1), Table({0}), {0, 1}),
+       {7680, 4320},
+       nullptr},
+      {"empty", {}, {0, 0}, nullptr},
+      {"text", text, {}, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です"},
+      {"rows missing", File(Info(100, 100, 24), {}, Bytes(10, 0)), {}, "ｽﾄﾘｰﾑからの読み込みｴﾗｰ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fileio::UniqueFd fd(::open(Write("p.bmp", c.bytes).c_str(), O_RDONLY));
+    try {
+      const TBmpSize size = ReadBmpSize(fd.Get());
+      EXPECT_EQ(c.error, nullptr);
+      EXPECT_EQ(size.Width, c.size.Width);
+      EXPECT_EQ(size.Height, c.size.Height);
+      const TBitmap picture = LoadBmpFile(fd.Get());
+      EXPECT_EQ(picture.Width(), size.Width);
+      EXPECT_EQ(picture.Height(), size.Height);
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.error ? c.error : "");
+    }
   }
 }
 

@@ -80,6 +80,40 @@ TEST(ScriptParser, LinesItCannotRunSayWhy) {
   EXPECT_EQ(ScriptErrorText(7, "unknown command: x"), "line 7: unknown command: x");
 }
 
+// Any path or answer written as the rest of a line reads back as itself,
+// and a rest that is no whole quoted text is read as every earlier script
+// was.
+TEST(ScriptParser, PathsAndAnswersOfAnyTextReadBack) {
+  const std::string texts[] = {"plain.bmp",   " lead.txt", "trail ",  "take#1.txt",
+                               "\"",          "\"a\".txt", "a\\b",    "\\\"",
+                               "line\nbreak", "cr\r",      "tab\tin", "a\"b",
+                               "x # y \" z",  "",          "#"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string written = ScriptText(text);
+    EXPECT_EQ(written.find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(written == text, FitsOnAScriptLine(text) && !text.starts_with('"'));
+    TScriptParser parser;
+    for (const std::string& line : {"paste " + written + "  # a comment", "strokes save " + written,
+                                    "FileSaveAs " + written}) {
+      const auto parsed =
+          text.empty() && line.starts_with("paste") ? std::nullopt : parser.Parse(line);
+      if (!parsed) continue;
+      EXPECT_EQ(parsed->Rest, text) << line;
+    }
+  }
+  struct Old {
+    const char* line;
+    const char* rest;
+  };
+  for (const Old& old :
+       {Old{"paste \"a.bmp", "\"a.bmp"}, Old{"paste a#b", "a"}, Old{"paste \"x\\q\"", "\"x\\q\""},
+        Old{"paste \"a\" b", "\"a\" b"}, Old{"paste \"a # b", "\"a"}, Old{"paste a\"#\"", "a\""}}) {
+    TScriptParser parser;
+    EXPECT_EQ(parser.Parse(old.line)->Rest, old.rest) << old.line;
+  }
+}
+
 TEST(ScriptParser, ATimeGoingBackStopsTheScriptButLeavesTheLastTime) {
   TScriptParser parser;
   parser.Parse("move 1 1 @20");
@@ -163,6 +197,38 @@ TEST(StrokeRecord, StepsReadBackAsTheyWereAdded) {
     }
   }
   EXPECT_FALSE(reader.Next(step));
+}
+
+// Steps past the first megabytes and a line longer than a chunk: the
+// record grows in chunks, reads back across their edges, and reserves
+// little more than it uses.
+TEST(StrokeRecord, LongRecordsReadBackAcrossTheirChunks) {
+  TStrokeRecord record;
+  const std::string longLine = "SpeedButton9Click " + std::string(3 << 20, 'x');
+  TPointerInfo info{0, kPressureOne};
+  for (int i = 0; i < 600'000; ++i) {
+    if (i == 1234) record.AddLine(longLine);
+    info.TimeMs = i * 8;
+    record.AddPointer("move", i % 1000, -i, info);
+  }
+  EXPECT_LE(record.StepBytes(), (std::size_t{12} << 20)) << "reserved";
+  TStrokeRecord::TReader reader = record.Read();
+  TStrokeRecord::TStep step;
+  for (int i = 0; i < 600'000; ++i) {
+    if (i == 1234) {
+      ASSERT_TRUE(reader.Next(step));
+      ASSERT_EQ(step.Text, longLine);
+    }
+    ASSERT_TRUE(reader.Next(step));
+    ASSERT_EQ(step.X, i % 1000);
+    ASSERT_EQ(step.Y, -i);
+    ASSERT_EQ(*step.Pointer.TimeMs, i * 8);
+  }
+  EXPECT_FALSE(reader.Next(step));
+  const TStrokeRecord copy = record;
+  record.Clear();
+  EXPECT_EQ(record.StepBytes(), 0u);
+  EXPECT_EQ(copy.StepCount(), 600'001u);
 }
 
 // An hour of drawing without pause at 1000 Hz: 3.6 million pointer events
