@@ -20,7 +20,19 @@ void TCanvas::Track() {
   if (untracked_.IsEmpty()) return;
   since_snapshot_.Add(untracked_);
   since_fill_.Add(untracked_);
+  since_step_.Add(untracked_);
   untracked_ = {};
+}
+
+void TCanvas::StartStep() {
+  Track();
+  since_step_.Start(bitmap_->Width(), bitmap_->Height());
+}
+
+std::vector<TRect> TCanvas::StepTiles() {
+  Track();
+  if (!Knows(since_step_)) return {{0, 0, bitmap_->Width(), bitmap_->Height()}};
+  return since_step_.Rects();
 }
 
 void TCanvas::MarkDirtyRects(const std::vector<TRect>& rects) {
@@ -34,6 +46,7 @@ void TCanvas::MarkDirtyRects(const std::vector<TRect>& rects) {
       dirty_ = UnionRect(dirty_, r);
     since_snapshot_.Add(r);
     since_fill_.Add(r);
+    since_step_.Add(r);
   }
 }
 
@@ -317,6 +330,7 @@ void TCanvas::Resize(int width, int height) {
   untracked_ = {};           // its mark of the whole bitmap: both are set below
   since_snapshot_.Forget();  // a snapshot of another size is drawn back whole
   since_fill_.Forget();
+  since_step_.Forget();
   if (!fillKnown) return;
   fill.Resize(width, height);
   if (!gainsWhite) {

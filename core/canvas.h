@@ -77,7 +77,12 @@ class TCanvas {
     untracked_ = {};
     since_snapshot_.Forget();
     since_fill_.Forget();
+    since_step_.Forget();
   }
+  // The tiles changed since StartStep, as rectangles (the whole bitmap when
+  // they are not known): what a step of the sheet's history may have changed.
+  void StartStep();
+  std::vector<TRect> StepTiles();
 
   TPoint PenPos() const { return pen_pos_; }
   void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
@@ -170,6 +175,8 @@ class TCanvas {
   // Tiles changed since Snapshot() shared the store named snapshot_.
   TChangedTiles since_snapshot_;
   TBitmap::TStoreId snapshot_;
+  // Tiles changed since StartStep().
+  TChangedTiles since_step_;
   // Tiles changed since the whole bitmap was filled with fill_pixel_.
   TChangedTiles since_fill_;
   std::uint32_t fill_pixel_ = 0;
