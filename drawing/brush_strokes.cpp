@@ -20,6 +20,7 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
   BrushClock.StartStroke();
   TCanvas& canvas = Hanshi->Canvas();
   TakeSelectionFramesOff();  // no frame goes into the snapshot
+  CommitSheetStep();         // on the 半紙 the stroke before is a step of its own
   // The undo snapshot: shares the pixels until either changes, and Undo then
   // copies back only what the stroke changed.
   *UndoBitmap = canvas.Snapshot();
@@ -36,6 +37,7 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
     canvas.MarkChanged(
         InkBrush.Press(canvas.MarkedBitmap(), ink, X, Y, BrushClock.Now(), Pointer.Pressure));
   }
+  if (OnHanshi()) UpdateUndoItems();
 }
 
 // A movement of the ink brush's stroke.
@@ -102,9 +104,11 @@ void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y, TPointerInf
       canvas.MarkChanged(InkBrush.Release(canvas.MarkedBitmap(), X, Y, BrushClock.Now()));
     }
     StrokeState = ssIdle;
+    if (OnHanshi()) UpdateUndoItems();
     return;
   }
   StrokeState = (StrokeWidth == BrushSize && CheckBox1->isChecked()) ? ssTail : ssIdle;
+  if (OnHanshi()) UpdateUndoItems();
 }
 
 // A tail belongs to the sheet and the pointer path it began on: a command
