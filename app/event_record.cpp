@@ -123,7 +123,7 @@ bool SetsThePaper(const TCommand& command) {
 // back: the strokes need it as their first picture.
 void KeepStartSnapshotForUndo(TMainForm& form) {
   TBitmap& start = form.StrokesStartSnapshot;
-  if (start.Empty() || !form.UndoBitmap || start.Pixels() != form.UndoBitmap->Pixels()) return;
+  if (start.Empty() || !form.UndoBitmap || !start.SharesStoreWith(*form.UndoBitmap)) return;
   TStrokeRecord with;
   TStrokeRecord::TReader reader = form.Strokes.Read();
   TStrokeRecord::TStep step;
@@ -209,7 +209,7 @@ void RecordPointerEvent(const char* kind, int x, int y, const TPointerInfo& info
   form->Strokes.AddPointer(kind, x, y, info);
   Write(QString::fromStdString(PointerLine(kind, x, y, info)));
   // Once the sheet has a snapshot of its own, the one it began with is gone.
-  if (form->UndoBitmap && form->StrokesStartSnapshot.Pixels() != form->UndoBitmap->Pixels())
+  if (form->UndoBitmap && !form->StrokesStartSnapshot.SharesStoreWith(*form->UndoBitmap))
     form->StrokesStartSnapshot = TBitmap();
 }
 

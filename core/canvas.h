@@ -95,9 +95,12 @@ class TCanvas {
   void Rectangle(int x1, int y1, int x2, int y2);
   // Copies the whole of src with its top-left pixel at (x, y).
   void Draw(int x, int y, const TBitmap& src);
-  // The bitmap as it is now, sharing its pixels (an undo snapshot). Drawn
+  // The bitmap as it is now (an undo snapshot), as a lazy copy: no pixel
+  // is copied now, a tile only when the canvas first draws there. Drawn
   // back later with DrawBack, only the tiles changed since are copied.
-  TBitmap Snapshot();
+  // `recycle` (the snapshot before, say) lends its store when no one else
+  // holds it.
+  TBitmap Snapshot(TBitmap recycle = {});
   // Draws a snapshot over the bitmap at (0, 0), as Draw does; one that
   // Snapshot() gave, of the bitmap's size, by copying only the tiles
   // changed since.

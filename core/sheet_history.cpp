@@ -9,10 +9,15 @@
 namespace {
 
 // Whether the two bitmaps hold the same pixels inside r.
+// (A lazy copy takes only the tiles read.)
 bool SamePixels(const TBitmap& a, const TBitmap& b, const TRect& r) {
   const std::size_t bytes = std::size_t(r.Width()) * sizeof(std::uint32_t);
-  for (int y = r.Top; y < r.Bottom; ++y)
-    if (std::memcmp(a.Row(y) + r.Left, b.Row(y) + r.Left, bytes) != 0) return false;
+  const std::uint32_t* pa = a.PixelsFor(r);
+  const std::uint32_t* pb = b.PixelsFor(r);
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    const std::size_t at = std::size_t(y) * std::size_t(a.Width()) + std::size_t(r.Left);
+    if (std::memcmp(pa + at, pb + at, bytes) != 0) return false;
+  }
   return true;
 }
 
@@ -44,8 +49,10 @@ bool TSheetHistory::Push(const TBitmap& before, const TBitmap& after,
         if (SamePixels(before, after, tile)) continue;
         TTile kept{tile, std::vector<std::uint32_t>(std::size_t(tile.Width()) * tile.Height())};
         std::uint32_t* out = kept.Pixels.data();
+        const std::uint32_t* from = before.PixelsFor(tile);
         for (int y = tile.Top; y < tile.Bottom; ++y, out += tile.Width())
-          std::memcpy(out, before.Row(y) + tile.Left, std::size_t(tile.Width()) * 4);
+          std::memcpy(out, from + std::size_t(y) * std::size_t(before.Width()) + tile.Left,
+                      std::size_t(tile.Width()) * 4);
         step.Bytes += kept.Pixels.size() * sizeof(std::uint32_t);
         step.Tiles.push_back(std::move(kept));
       }
@@ -82,8 +89,11 @@ void TSheetHistory::Swap(TStep& step, TBitmap& sheet) {
   for (TTile& tile : step.Tiles) {
     const TRect& r = tile.Rect;
     std::uint32_t* kept = tile.Pixels.data();
-    for (int y = r.Top; y < r.Bottom; ++y, kept += r.Width())
-      std::swap_ranges(kept, kept + r.Width(), sheet.MutableRow(y) + r.Left);
+    std::uint32_t* pixels = sheet.MutablePixelsFor(r);  // lazy copies of the sheet take r first
+    for (int y = r.Top; y < r.Bottom; ++y, kept += r.Width()) {
+      std::uint32_t* row = pixels + std::size_t(y) * std::size_t(sheet.Width()) + r.Left;
+      std::swap_ranges(kept, kept + r.Width(), row);
+    }
   }
 }
 

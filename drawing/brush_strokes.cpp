@@ -21,9 +21,10 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
   TCanvas& canvas = Hanshi->Canvas();
   TakeSelectionFramesOff();  // no frame goes into the snapshot
   CommitSheetStep();         // on the 半紙 the stroke before is a step of its own
-  // The undo snapshot: shares the pixels until either changes, and Undo then
-  // copies back only what the stroke changed.
-  *UndoBitmap = canvas.Snapshot();
+  // The undo snapshot: copies a tile only as the stroke first draws there,
+  // and Undo then copies back only what the stroke changed. The snapshot
+  // before lends its store.
+  *UndoBitmap = canvas.Snapshot(std::move(*UndoBitmap));
   canvas.Pen.SetWidth(5);
   StrokeWidth = 0;
   LastX = X, LastY = Y;
@@ -34,8 +35,8 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
     RemoveSelectAllFrame();
     StrokePressure = Pointer.Pressure;
     const TInkSettings ink{BrushSize, InkColor, InkDensity, CheckBox1->isChecked()};
-    canvas.MarkChanged(
-        InkBrush.Press(canvas.MarkedBitmap(), ink, X, Y, BrushClock.Now(), Pointer.Pressure));
+    canvas.MarkChanged(InkBrush.Press(canvas.MarkedBitmap(), ink, X, Y, BrushClock.Now(),
+                                      Pointer.Pressure, UndoBitmap.get()));
   }
   if (OnHanshi()) UpdateUndoItems();
 }

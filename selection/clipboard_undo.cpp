@@ -28,7 +28,7 @@ void TMainForm::EditCut() {
   CopySelectionToClipboard();
   CommitSheetStep();  // the frames are off: the cut is a step of its own
   TCanvas& canvas = Hanshi->Canvas();
-  *UndoBitmap = canvas.Snapshot();  // Undo brings the selected pixels back
+  *UndoBitmap = canvas.Snapshot(std::move(*UndoBitmap));  // Undo brings the selected pixels back
   canvas.Pen.Color = clWhite;
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;

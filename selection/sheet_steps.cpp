@@ -15,7 +15,8 @@ void TMainForm::StartSheetHistory() {
     StepBase = TBitmap();
     return;
   }
-  StepBase = Hanshi->Sheet();  // shares the pixels: no copy
+  // A lazy copy: the tiles the next step draws on are copied as it does.
+  StepBase = Hanshi->Canvas().MarkedBitmap().LazyCopy(std::move(StepBase));
   Hanshi->Canvas().StartStep();
   UpdateUndoItems();
 }
@@ -25,7 +26,7 @@ void TMainForm::CommitSheetStep() {
   TCanvas& canvas = Hanshi->Canvas();
   const TBitmap& sheet = Hanshi->Sheet();
   if (!StepBase.Empty()) History.Push(StepBase, sheet, canvas.StepTiles());
-  StepBase = sheet;
+  StepBase = canvas.MarkedBitmap().LazyCopy(std::move(StepBase));
   canvas.StartStep();
 }
 
@@ -36,8 +37,7 @@ void TMainForm::UpdateUndoItems() {
     return;
   }
   // A step not committed yet can be undone once it changed something.
-  const bool pending = !StepBase.Empty() && !Hanshi->Canvas().StepTiles().empty() &&
-                       !StepBase.SharesStoreWith(Hanshi->Sheet());
+  const bool pending = !StepBase.Empty() && !Hanshi->Canvas().StepTiles().empty();
   EditUndoItem->setEnabled(History.CanUndo() || pending);
   EditRedoItem->setEnabled(History.CanRedo() && !pending);
 }
@@ -53,7 +53,7 @@ void TMainForm::StepSheetHistory(bool back) {
   TBitmap& sheet = canvas.MarkedBitmap();  // each tile swapped is marked below
   const std::vector<TRect> changed = back ? History.Undo(sheet) : History.Redo(sheet);
   for (const TRect& r : changed) canvas.MarkChanged(r);
-  StepBase = Hanshi->Sheet();
+  StepBase = canvas.MarkedBitmap().LazyCopy(std::move(StepBase));
   canvas.StartStep();
   UpdateUndoItems();
 }
