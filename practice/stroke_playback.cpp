@@ -53,6 +53,9 @@ TStrokePlayback::TStrokePlayback(TMainForm& form)
   }
   stage_ = std::make_unique<TMainForm>();
   stage_->FormCreate();
+  // Strokes without a paper line were drawn on the window paper, whatever
+  // the settings file chose for a new window.
+  stage_->SetPaperMode(TPaperMode::Window);
   connect(&timer_, &QTimer::timeout, this, [this] { RunHandler([this] { Tick(); }); });
 }
 

@@ -3,9 +3,11 @@
 // history; PNG files with their size on paper; the question before unsaved
 // changes are discarded; script lines. The window paper stays as it was.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QThread>
 #include <climits>
 
 #include "app/script_runner.h"
@@ -13,6 +15,7 @@
 #include "core/replay_script.h"
 #include "documents/picture_file.h"
 #include "form_fixture.h"
+#include "practice/stroke_playback.h"
 #include "tests/support/pixels.h"
 
 namespace {
@@ -75,10 +78,17 @@ class HanshiPaperTest : public FormTest {
     for (int i = 1; i <= 12; ++i) Move(x + 4 * i, y + i);
     Up(x + 48, y + 12);
   }
+  // A stroke as script lines: recorded into the kept strokes, as the
+  // paper's own pointer events are.
+  void RecordedStroke(int x, int y) {
+    Line("down " + std::to_string(x) + " " + std::to_string(y));
+    for (int i = 1; i <= 12; ++i)
+      Line("move " + std::to_string(x + 4 * i) + " " + std::to_string(y + i));
+    Line("up " + std::to_string(x + 48) + " " + std::to_string(y + 12));
+  }
   // Runs one script line on the window, as talven-replay does.
   void Line(const std::string& text) {
-    TScriptParser parser;
-    const auto line = parser.Parse(text);
+    const auto line = parser_.Parse(text);  // pointer lines 8 ms apart
     ASSERT_TRUE(line && IsSheetLine(*line)) << text;
     RunSheetLine(*form_, *line, [](const TScriptLine&) { return TBitmap(); });
   }
@@ -90,6 +100,7 @@ class HanshiPaperTest : public FormTest {
   QString FilePath(const QString& name) const { return files_.filePath(name); }
 
   QTemporaryDir files_;
+  TScriptParser parser_;
 };
 
 TEST_F(HanshiPaperTest, PaperMenuFollowsTheViewMenuAsARadioPair) {
@@ -472,4 +483,55 @@ TEST_F(HanshiPaperTest, ScriptLinesSwitchThePaperAndDrawInSheetPixels) {
   TScriptParser parser;
   EXPECT_THROW(parser.Parse("paper a4"), TScriptError);
   EXPECT_THROW(parser.Parse("paper"), TScriptError);
+}
+
+// The playback draws the kept strokes again on a sheet of their own paper,
+// whatever paper the settings file would give a new window.
+TEST_F(HanshiPaperTest, PlaybackEndsOnTheSheetOnEitherPaper) {
+  StartWith("[PAPER]\nMODE=hanshi\n");
+  for (const bool hanshi : {false, true}) {
+    RunAnswering(hanshi ? &TMainForm::PaperHanshiClick : &TMainForm::PaperWindowClick,
+                 QStringLiteral("discard"));
+    ASSERT_EQ(form_->OnHanshi(), hanshi);
+    RecordedStroke(30, 40);
+    RecordedStroke(60, 120);
+    Line("EditUndo");
+    RecordedStroke(90, 90);
+    const TBitmap sheet = Sheet();
+    form_->ViewPlayStrokesItem->trigger();
+    ASSERT_TRUE(form_->Playback && form_->Playback->Running());
+    TBitmap last;
+    QElapsedTimer waited;
+    waited.start();
+    while (form_->Playback->Running() && waited.elapsed() < 10'000) {
+      last = form_->Playback->Shown();
+      QApplication::processEvents();
+      QThread::msleep(2);
+    }
+    ASSERT_FALSE(form_->Playback->Running());
+    EXPECT_TRUE(SamePixels(last, sheet)) << (hanshi ? "半紙" : "window");
+  }
+}
+
+TEST_F(HanshiPaperTest, OpeningAStrokesFileAsksFirstAndCancelKeepsTheSheet) {
+  ToHanshi();
+  RecordedStroke(100, 100);
+  RunAnswering(&TMainForm::FileSaveStrokes, FilePath("strokes.txt"));
+  const TBitmap saved = Sheet();
+  RecordedStroke(100, 300);
+  const TBitmap inked = Sheet();
+  TDialogScript::Push(FilePath("strokes.txt"));
+  TDialogScript::Push(std::nullopt);  // キャンセル
+  Run(&TMainForm::FileOpenStrokes);
+  TDialogScript::Clear();
+  EXPECT_TRUE(SamePixels(Sheet(), inked));
+
+  TDialogScript::Push(FilePath("strokes.txt"));
+  TDialogScript::Push(QStringLiteral("discard"));
+  Run(&TMainForm::FileOpenStrokes);
+  TDialogScript::Clear();
+  if (form_->Playback) form_->StopPlayback();
+  EXPECT_TRUE(form_->OnHanshi());
+  EXPECT_TRUE(SamePixels(Sheet(), saved));
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
