@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
+#include <algorithm>
 
 #include "app/application.h"
 #include "app/event_record.h"
@@ -79,6 +80,12 @@ QString WithDefaultExt(const QString& path, const QString& ext) {
   return path + "." + ext;
 }
 
+// A dialog with no default extension leaves a name as it was typed.
+QString TFileDialog::SuffixFor(int filterIndex) const {
+  const QString ext = DefaultExt.isEmpty() ? QString() : FilterExtension(Filter, filterIndex);
+  return ext.isEmpty() ? DefaultExt : ext;
+}
+
 bool TFileDialog::Execute() {
   std::optional<QString> chosen;
   if (TDialogScript::Active()) {
@@ -90,34 +97,30 @@ bool TFileDialog::Execute() {
     // Any name may be typed, also of a file that does not exist.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ToQtFilter(Filter));
-    dialog.setDefaultSuffix(DefaultExt);
     QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
     if (!(Options & ofOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
     dialog.setOptions(options);
     if (!FileName.isEmpty()) dialog.selectFile(FileName);
     FitFileListColumns(dialog);
-    if (FilterIndex > 1) {
-      const QStringList filters = ToQtFilter(Filter).split(QStringLiteral(";;"));
-      if (FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
-    }
-    // The chosen filter's extension is added below, not Qt's one suffix.
-    dialog.setDefaultSuffix(QString());
+    // A name typed without an extension gets the chosen filter's, before
+    // Qt asks whether to replace a file of that name.
+    const QStringList filters = ToQtFilter(Filter).split(QStringLiteral(";;"));
+    if (FilterIndex > 1 && FilterIndex <= filters.size())
+      dialog.selectNameFilter(filters[FilterIndex - 1]);
+    dialog.setDefaultSuffix(SuffixFor(FilterIndex));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+      RunHandler([&] { dialog.setDefaultSuffix(SuffixFor(int(filters.indexOf(filter)) + 1)); });
+    });
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       chosen = dialog.selectedFiles().front();
-      FilterIndex =
-          int(ToQtFilter(Filter).split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter())) +
-          1;
-      if (FilterIndex < 1) FilterIndex = 1;
+      FilterIndex = std::max(int(filters.indexOf(dialog.selectedNameFilter())) + 1, 1);
     }
   }
   if (!chosen || chosen->isEmpty()) {
     RecordDialogAnswer(std::nullopt);
     return false;
   }
-  // A dialog with no default extension leaves a name as it was typed.
-  QString ext = DefaultExt.isEmpty() ? QString() : FilterExtension(Filter, FilterIndex);
-  if (ext.isEmpty()) ext = DefaultExt;
-  FileName = QFileInfo(WithDefaultExt(*chosen, ext)).absoluteFilePath();
+  FileName = QFileInfo(WithDefaultExt(*chosen, SuffixFor(FilterIndex))).absoluteFilePath();
   RecordDialogAnswer(FileName);
   return true;
 }

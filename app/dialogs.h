@@ -46,6 +46,9 @@ class TFileDialog {
   bool Execute();
 
  private:
+  // The extension a name typed without one gets with that filter chosen.
+  QString SuffixFor(int filterIndex) const;
+
   QWidget* owner_;
   Kind kind_;
 };
