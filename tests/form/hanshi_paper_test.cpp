@@ -14,6 +14,7 @@
 #include "core/bmp_format.h"
 #include "core/replay_script.h"
 #include "documents/picture_file.h"
+#include "documents/print_dialogs.h"
 #include "form_fixture.h"
 #include "practice/stroke_playback.h"
 #include "tests/support/pixels.h"
@@ -534,4 +535,21 @@ TEST_F(HanshiPaperTest, OpeningAStrokesFileAsksFirstAndCancelKeepsTheSheet) {
   EXPECT_TRUE(form_->OnHanshi());
   EXPECT_TRUE(SamePixels(Sheet(), saved));
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+// Printing the 半紙 puts the whole sheet on one page (where on the page is
+// worked out by PlaceSheetOnPage), whatever the window shows.
+TEST_F(HanshiPaperTest, PrintPutsTheWholeSheetOnOnePage) {
+  ToHanshi();
+  form_->SetClientSize(300, 200);
+  Stroke(1300, 1900);
+  Printer().UsePdfFileForTesting(FilePath("page.pdf"));
+  RunAnswering(&TMainForm::FilePrint, QStringLiteral("ok"));
+  Printer().UsePdfFileForTesting(QString());
+  ASSERT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+  const QByteArray pdf = ReadFile(FilePath("page.pdf"));
+  EXPECT_EQ(pdf.count("/Type /Page\n"), 1);
+  EXPECT_EQ(pdf.count("/Subtype /Image"), 1);
+  EXPECT_TRUE(pdf.contains("/Width 1458\n/Height 2004"));
+  EXPECT_EQ(Sheet().ColorAt(1320, 1905), clBlack) << "the print's reload kept the sheet";
 }
