@@ -266,8 +266,9 @@ class TMainForm : public QMainWindow {
   // The 半紙's undo and redo (selection/sheet_steps.cpp). A step runs from
   // one commit to the next: a stroke from its press to the next press or
   // command. StepBase is the sheet as the last commit left it, without
-  // frames. SavedState is the history's state when the sheet was last
-  // saved or opened.
+  // frames (a lazy copy: it takes a tile as the sheet is drawn on there).
+  // SavedState is the history's state when the sheet was last saved or
+  // opened.
   TSheetHistory History;
   TBitmap StepBase;
   std::uint64_t SavedState = 0;
@@ -278,7 +279,8 @@ class TMainForm : public QMainWindow {
   void StartSheetHistory();
   // 元に戻す and やり直し enabled as they can do something.
   void UpdateUndoItems();
-  // Whether the 半紙 changed since it was last saved or opened.
+  // Whether the 半紙 changed since it was last saved or opened; takes the
+  // selection frames off and commits the running step to tell.
   bool SheetModified();
   // On the 半紙 with changes not saved, asks "変更を保存しますか?"; saves on
   // 保存. False when the user chose キャンセル or the save did not happen:
