@@ -24,6 +24,7 @@ constexpr TCommand kCommands[] = {
     {"FilePrintSetup", &F::FilePrintSetup, &F::FilePrintSetupItem},
     {"FileExit", &F::FileExit, &F::FileExitItem},
     {"EditUndo", &F::EditUndo, &F::EditUndoItem},
+    {"EditRedo", &F::EditRedo, &F::EditRedoItem},
     {"EditCut", &F::EditCut, &F::EditCutItem, &F::SpeedButton6},
     {"EditCopy", &F::EditCopy, &F::EditCopyItem, &F::SpeedButton5},
     {"EditPaste", &F::EditPaste, &F::EditPasteItem, &F::SpeedButton7},
@@ -49,6 +50,8 @@ constexpr TCommand kCommands[] = {
     {"FileSaveStrokes", &F::FileSaveStrokes, &F::FileSaveStrokesItem},
     {"FileOpenStrokes", &F::FileOpenStrokes, &F::FileOpenStrokesItem},
     {"ViewPlayStrokes", &F::ViewPlayStrokes, &F::ViewPlayStrokesItem},
+    {"PaperWindowClick", &F::PaperWindowClick, &F::PaperWindowItem},
+    {"PaperHanshiClick", &F::PaperHanshiClick, &F::PaperHanshiItem},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size
@@ -72,7 +75,7 @@ class TMenuShortcutsFirst : public QObject {
     if (event->type() != QEvent::ShortcutOverride) return false;
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
     for (const QAction* item : items_) {
-      if (item->shortcut() == pressed) {
+      if (item->shortcuts().contains(pressed)) {
         event->ignore();  // not the field's: the menu item's shortcut runs
         return true;
       }
@@ -112,6 +115,7 @@ void TMainForm::BindCommands() {
   auto bind = [this](auto* sender, auto signal, const TCommand& command) {
     QObject::connect(sender, signal, this, [this, &command] {
       RunHandler([&] { RunCommand(*this, command); });
+      RunHandler([&] { UpdateUndoItems(); });
       Hanshi->RepaintChanged();
     });
   };

@@ -406,15 +406,17 @@ void THanshi::mousePressEvent(QMouseEvent* e) {
   CopyPaperSoon();
 }
 
-// A press shares the paper's pixels with the undo snapshot; the first
-// segment would pay for the paper's own copy. Make it while the pointer is
-// still, so that the segment reaches the screen without that wait. Without
-// memory for it the paper keeps sharing the snapshot's pixels, and both stay
-// as they were.
+// Where a press left the paper sharing its pixels (the ink brush's base
+// after the paper was replaced under a held stroke, a copy someone keeps),
+// the first segment would pay for the paper's own copy. Make it while the
+// pointer is still, so that the segment reaches the screen without that
+// wait. Without memory for it the paper keeps sharing its pixels, and all
+// stay as they were. The undo snapshot shares nothing: it takes tiles as
+// the stroke first draws there.
 void THanshi::CopyPaperSoon() {
   QTimer::singleShot(0, this, [this] {
     RunHandler([this] {
-      if (picture_) picture_->MutablePixels();
+      if (picture_ && picture_->Shared()) picture_->MutablePixels();
     });
   });
 }

@@ -3,9 +3,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStringList>
+#include <algorithm>
 
+#include "app/application.h"
 #include "app/event_record.h"
 #include "app/file_dialog_columns.h"
 #include "app/program_dir.h"
@@ -62,9 +66,24 @@ void KeepQtDialogStateWithSettings() {
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
+QString FilterExtension(const QString& filter, int index) {
+  const QStringList parts = filter.split('|');
+  const int at = 2 * (index - 1) + 1;
+  if (index < 1 || at >= parts.size()) return {};
+  const QString pattern = parts[at].split(';').front();
+  if (!pattern.startsWith(QStringLiteral("*.")) || pattern.mid(1).contains('*')) return {};
+  return pattern.mid(2);
+}
+
 QString WithDefaultExt(const QString& path, const QString& ext) {
   if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
   return path + "." + ext;
+}
+
+// A dialog with no default extension leaves a name as it was typed.
+QString TFileDialog::SuffixFor(int filterIndex) const {
+  const QString ext = DefaultExt.isEmpty() ? QString() : FilterExtension(Filter, filterIndex);
+  return ext.isEmpty() ? DefaultExt : ext;
 }
 
 bool TFileDialog::Execute() {
@@ -78,22 +97,52 @@ bool TFileDialog::Execute() {
     // Any name may be typed, also of a file that does not exist.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ToQtFilter(Filter));
-    dialog.setDefaultSuffix(DefaultExt);
     QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
     if (!(Options & ofOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
     dialog.setOptions(options);
     if (!FileName.isEmpty()) dialog.selectFile(FileName);
     FitFileListColumns(dialog);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    // A name typed without an extension gets the chosen filter's, before
+    // Qt asks whether to replace a file of that name.
+    const QStringList filters = ToQtFilter(Filter).split(QStringLiteral(";;"));
+    if (FilterIndex > 1 && FilterIndex <= filters.size())
+      dialog.selectNameFilter(filters[FilterIndex - 1]);
+    dialog.setDefaultSuffix(SuffixFor(FilterIndex));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+      RunHandler([&] { dialog.setDefaultSuffix(SuffixFor(int(filters.indexOf(filter)) + 1)); });
+    });
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       chosen = dialog.selectedFiles().front();
+      FilterIndex = std::max(int(filters.indexOf(dialog.selectedNameFilter())) + 1, 1);
+    }
   }
   if (!chosen || chosen->isEmpty()) {
     RecordDialogAnswer(std::nullopt);
     return false;
   }
-  FileName = QFileInfo(WithDefaultExt(*chosen, DefaultExt)).absoluteFilePath();
+  FileName = QFileInfo(WithDefaultExt(*chosen, SuffixFor(FilterIndex))).absoluteFilePath();
   RecordDialogAnswer(FileName);
   return true;
+}
+
+TSaveChoice AskToSaveChanges(QWidget* owner) {
+  if (TDialogScript::Active()) {
+    const std::optional<QString> answer = TDialogScript::Pop();
+    if (answer == QStringLiteral("save")) return TSaveChoice::Save;
+    if (answer == QStringLiteral("discard")) return TSaveChoice::Discard;
+    return TSaveChoice::Cancel;
+  }
+  QMessageBox box(QMessageBox::Warning, kApplicationTitle, QStringLiteral("変更を保存しますか?"),
+                  QMessageBox::NoButton, owner);
+  QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return TSaveChoice::Save;
+  if (box.clickedButton() == discard) return TSaveChoice::Discard;
+  return TSaveChoice::Cancel;
 }
 
 bool TColorDialog::Execute() {

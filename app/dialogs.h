@@ -37,14 +37,27 @@ class TFileDialog {
   QString Filter;      // "Label|pattern" pairs
   int Options = 0;     // TOpenOption flags
   QString FileName;    // last chosen, offered again next time
+  // The filter chosen in the dialog, from 1; a scripted answer leaves it
+  // at the first. A name typed without an extension gets the chosen
+  // filter's, where it names one, else DefaultExt (none without one).
+  int FilterIndex = 1;
 
   // True when the user confirmed a name, now in FileName.
   bool Execute();
 
  private:
+  // The extension a name typed without one gets with that filter chosen.
+  QString SuffixFor(int filterIndex) const;
+
   QWidget* owner_;
   Kind kind_;
 };
+
+// What to do with a sheet's unsaved changes before it is discarded: the
+// question "変更を保存しますか?" with 保存 / 保存しない / キャンセル. A
+// scripted answer is "save", "discard" or (anything else, or none) cancel.
+enum class TSaveChoice { Save, Discard, Cancel };
+TSaveChoice AskToSaveChanges(QWidget* owner);
 
 // Colour dialog: opens with Color, and OK stores the choice there. Custom
 // colours defined in it stay for the run.
@@ -74,5 +87,8 @@ void KeepQtDialogStateWithSettings();
 
 // "Label|pattern|Label|pattern" -> the dialog's filter list.
 QString ToQtFilter(const QString& filter);
+// The extension of the pattern of the filter at `index` (from 1), "PNG"
+// for "PNG (*.PNG)|*.PNG"; empty when there is none.
+QString FilterExtension(const QString& filter, int index);
 // A name typed without an extension gets "." + ext.
 QString WithDefaultExt(const QString& path, const QString& ext);

@@ -24,6 +24,8 @@ struct Recorder {
   bool picture_recorded = false;
   // The paper's size in the last size line.
   QSize size;
+  // New replaced the sheet in the command now running.
+  bool sheet_replaced = false;
 };
 
 Recorder& TheRecorder() {
@@ -51,6 +53,10 @@ void KeepAndWrite(TMainForm& form, const QString& line) {
 
 QString SizeLine(const QSize& size) {
   return QStringLiteral("size %1 %2").arg(size.width()).arg(size.height());
+}
+
+QString PaperLine(const TMainForm& form) {
+  return "paper " + QString::fromLatin1(PaperModeName(form.FPaperMode).data());
 }
 
 QString ColourText(TColor colour) {
@@ -108,11 +114,16 @@ bool SetsTheBrush(const TCommand& command) {
   return command.Name.starts_with("Brush") || command.Name.starts_with("Density");
 }
 
+// The 用紙 menu's commands: their paper line is written by the switch.
+bool SetsThePaper(const TCommand& command) {
+  return command.Name.starts_with("Paper");
+}
+
 // The undo snapshot a sheet began with, while Undo would still draw it
 // back: the strokes need it as their first picture.
 void KeepStartSnapshotForUndo(TMainForm& form) {
   TBitmap& start = form.StrokesStartSnapshot;
-  if (start.Empty() || !form.UndoBitmap || start.Pixels() != form.UndoBitmap->Pixels()) return;
+  if (start.Empty() || !form.UndoBitmap || !start.SharesStoreWith(*form.UndoBitmap)) return;
   TStrokeRecord with;
   TStrokeRecord::TReader reader = form.Strokes.Read();
   TStrokeRecord::TStep step;
@@ -167,6 +178,7 @@ void StartEventRecord(TMainForm* form) {
   Write(QStringLiteral("# TALVEN event record: replay with talven-replay"));
   recorder.size = form->centralWidget()->size();
   Write(SizeLine(recorder.size));
+  if (form->OnHanshi()) Write(PaperLine(*form));
   for (const QString& line : BrushAndInkLines(*form)) Write(line);
 }
 
@@ -181,6 +193,7 @@ void StartKeptStrokes(TMainForm& form) {
   const QSize size(form.ClientWidth(), form.ClientHeight());
   TheRecorder().size = size;
   Keep(form, SizeLine(size));
+  if (form.OnHanshi()) Keep(form, PaperLine(form));
   for (const QString& line : BrushAndInkLines(form)) Keep(form, line);
   // The brush's clock as it is: the sheet's first stroke counts its time as
   // it did on the screen.
@@ -196,7 +209,7 @@ void RecordPointerEvent(const char* kind, int x, int y, const TPointerInfo& info
   form->Strokes.AddPointer(kind, x, y, info);
   Write(QString::fromStdString(PointerLine(kind, x, y, info)));
   // Once the sheet has a snapshot of its own, the one it began with is gone.
-  if (form->UndoBitmap && form->StrokesStartSnapshot.Pixels() != form->UndoBitmap->Pixels())
+  if (form->UndoBitmap && !form->StrokesStartSnapshot.SharesStoreWith(*form->UndoBitmap))
     form->StrokesStartSnapshot = TBitmap();
 }
 
@@ -217,6 +230,16 @@ void RecordPicture(TMainForm& form, const char* command, const TBitmap& picture)
   TheRecorder().picture_recorded = true;
 }
 
+void RecordPaper(TMainForm& form) {
+  if (!Recording(&form)) return;
+  Write(PaperLine(form));
+  StartKeptStrokes(form);
+}
+
+void RecordSheetReplaced() {
+  TheRecorder().sheet_replaced = true;
+}
+
 void RecordSize(TMainForm& form) {
   if (!Recording(&form)) return;
   const QSize size(form.ClientWidth(), form.ClientHeight());
@@ -235,12 +258,14 @@ void BeginCommand() {
   recorder.in_command = true;
   recorder.answer.reset();
   recorder.picture_recorded = false;
+  recorder.sheet_replaced = false;
 }
 
 void EndCommand(TMainForm& form, const TCommand& command, bool completed) {
   Recorder& recorder = TheRecorder();
   const std::optional<std::optional<QString>> answer = std::exchange(recorder.answer, {});
   const bool pictured = std::exchange(recorder.picture_recorded, false);
+  const bool replaced = std::exchange(recorder.sheet_replaced, false);
   recorder.in_command = false;
   if (!Recording(&form)) return;
   const QString name = QString::fromUtf8(command.Name.data(), qsizetype(command.Name.size()));
@@ -248,7 +273,7 @@ void EndCommand(TMainForm& form, const TCommand& command, bool completed) {
     Write("# " + name + ": not run again on replay");
     return;
   }
-  if (Is(command, "ViewPlayStrokes") || OnlyOnTheScreen(command)) return;
+  if (Is(command, "ViewPlayStrokes") || OnlyOnTheScreen(command) || SetsThePaper(command)) return;
   if (SetsTheBrush(command)) {
     // As the lines that set it, which a strokes file may hold.
     for (const QString& line : BrushLines(form)) KeepAndWrite(form, line);
@@ -270,9 +295,18 @@ void EndCommand(TMainForm& form, const TCommand& command, bool completed) {
     if (!pictured && Is(command, "FileOpen")) KeepAndWrite(form, "FileOpen cancel");
     return;
   }
-  if (Is(command, "FileNew") && completed) {
+  if (Is(command, "FileNew") && completed && !form.OnHanshi()) {
     Write(name);
     StartKeptStrokes(form);
+    return;
+  }
+  if (Is(command, "FileNew") && form.OnHanshi()) {
+    // On the 半紙 the question may have kept the sheet. A new one is
+    // replayed with its question answered: a replay saves nothing.
+    if (replaced) {
+      Write(name + QStringLiteral(" discard"));
+      StartKeptStrokes(form);
+    }
     return;
   }
   if (Is(command, "EditUndo")) KeepStartSnapshotForUndo(form);

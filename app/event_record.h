@@ -55,6 +55,10 @@ void RecordLine(const QString& line);
 // the kept strokes start afresh with it), or the undo snapshot a sheet
 // begins with ("snapshot").
 void RecordPicture(TMainForm& form, const char* command, const TBitmap& picture);
+// The paper was switched (window or 半紙) and a new sheet began on it.
+void RecordPaper(TMainForm& form);
+// New's sheet replaced the old one (the 半紙's question may keep it).
+void RecordSheetReplaced();
 // The paper's size after a change of the window.
 void RecordSize(TMainForm& form);
 

@@ -45,6 +45,7 @@ void TMainForm::FormCreate() {
   ReadWindowPlacement();
   ReadBrushSettings();
   ReadPracticeSettings();
+  ReadPaperSettings();
   ClearSelectionRect();
   InstallBrushCursor();
   Hanshi->SetCursorNumber(crBrush);
@@ -57,7 +58,8 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::FormResize() {
-  if (!Hanshi->HasPicture()) return;
+  // The 半紙 keeps its size whatever the window does.
+  if (!Hanshi->HasPicture() || OnHanshi()) return;
   // The paper keeps what falls beyond a smaller size and gives it back when
   // it grows again; the area it never covered comes white.
   WipeSelectionFramesBeyond(ClientWidth(), ClientHeight());

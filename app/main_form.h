@@ -17,6 +17,8 @@
 #include "app/program_dir.h"
 #include "core/ini_file.h"
 #include "core/ink_brush.h"
+#include "core/paper_mode.h"
+#include "core/sheet_history.h"
 #include "core/stroke_record.h"
 #include "core/window_fit.h"
 
@@ -62,6 +64,7 @@ class TMainForm : public QMainWindow {
   QAction* FilePrintSetupItem = nullptr;
   QAction* FileExitItem = nullptr;
   QAction* EditUndoItem = nullptr;
+  QAction* EditRedoItem = nullptr;  // やり直し: on the 半紙 only
   QAction* EditCutItem = nullptr;
   QAction* EditCopyItem = nullptr;
   QAction* EditPasteItem = nullptr;
@@ -116,6 +119,10 @@ class TMainForm : public QMainWindow {
   QAction* ViewPlayStrokesItem = nullptr;  // F5
   TFileDialog* StrokesOpenDialog = nullptr;
   TFileDialog* StrokesSaveDialog = nullptr;
+  // 用紙: the window-sized paper or the 半紙.
+  QMenu* PaperMenu = nullptr;
+  QAction* PaperWindowItem = nullptr;  // ウィンドウに合わせる
+  QAction* PaperHanshiItem = nullptr;  // 半紙
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -157,13 +164,16 @@ class TMainForm : public QMainWindow {
   void GuideCrossClick();
   void GuideNineClick();
   void GuideStarClick();
-  void GuideNext();        // steps to the next guide, after 米字 back to none
-  void ModelOpen();        // a picture file through its dialog becomes the model
-  void ModelFromSheet();   // the sheet becomes the model, then a blank sheet
-  void ModelClear();       // no model
-  void FileSaveStrokes();  // the sheet's strokes to a replay script
-  void FileOpenStrokes();  // a new sheet played from a strokes file
-  void ViewPlayStrokes();  // the sheet's strokes played back on the window
+  void GuideNext();         // steps to the next guide, after 米字 back to none
+  void ModelOpen();         // a picture file through its dialog becomes the model
+  void ModelFromSheet();    // the sheet becomes the model, then a blank sheet
+  void ModelClear();        // no model
+  void FileSaveStrokes();   // the sheet's strokes to a replay script
+  void FileOpenStrokes();   // a new sheet played from a strokes file
+  void ViewPlayStrokes();   // the sheet's strokes played back on the window
+  void EditRedo();          // 編集 > やり直し: the 半紙's next undone step
+  void PaperWindowClick();  // 用紙 > ウィンドウに合わせる
+  void PaperHanshiClick();  // 用紙 > 半紙
 
   // --- editor state ---
   int LastX = 0;
@@ -203,6 +213,17 @@ class TMainForm : public QMainWindow {
   // read, also run by the replay of a picture kept beside a script.
   void PastePicture(const TBitmap& picture);
   void OpenPicture(TBitmap picture);
+  // New's white sheet, without the question about unsaved changes.
+  void NewSheet();
+  // Save and Save As; false when no file was written because the dialog
+  // was cancelled.
+  bool SaveSheet();
+  bool SaveSheetAs();
+  // The sheet to `path`, as PNG or BMP by its extension or the filter.
+  void WriteSheetFile(const QString& path);
+  // While true, closing the window asks about unsaved changes on the 半紙;
+  // a termination signal ends the program without asking.
+  bool CloseAsks = true;
 
   // What lay under the hatch pixels of the frames that drawing the undo
   // snapshot back cannot take off, by position: select all's frame (drawn
@@ -234,7 +255,42 @@ class TMainForm : public QMainWindow {
   // release).
   TInkBrush InkBrush;
 
-  // The client area (below the menu bar): the paper's size.
+  // The paper: the window-sized one (the default) or the 半紙. Kept in the
+  // settings file. Switching starts a new sheet, as New does, once the
+  // 半紙's changes were saved or given up; false when the user cancelled.
+  TPaperMode FPaperMode = TPaperMode::Window;
+  bool OnHanshi() const { return FPaperMode == TPaperMode::Hanshi; }
+  bool SetPaperMode(TPaperMode mode);
+  // The sheet's size a new sheet gets: the client area on the window paper,
+  // 1458 x 2004 on the 半紙.
+  int SheetWidth() const;
+  int SheetHeight() const;
+
+  // The 半紙's undo and redo (selection/sheet_steps.cpp). A step runs from
+  // one commit to the next: a stroke from its press to the next press or
+  // command. StepBase is the sheet as the last commit left it, without
+  // frames (a lazy copy: it takes a tile as the sheet is drawn on there).
+  // SavedState is the history's state when the sheet was last saved or
+  // opened.
+  TSheetHistory History;
+  TBitmap StepBase;
+  std::uint64_t SavedState = 0;
+  // Puts what changed since the last commit into the history as one step;
+  // the paper must show no selection frame.
+  void CommitSheetStep();
+  // The history starts afresh on the sheet as it is now (a new sheet).
+  void StartSheetHistory();
+  // 元に戻す and やり直し enabled as they can do something.
+  void UpdateUndoItems();
+  // Whether the 半紙 changed since it was last saved or opened; takes the
+  // selection frames off and commits the running step to tell.
+  bool SheetModified();
+  // On the 半紙 with changes not saved, asks "変更を保存しますか?"; saves on
+  // 保存. False when the user chose キャンセル or the save did not happen:
+  // then nothing may discard the sheet.
+  bool AskToSaveChanges();
+
+  // The client area (below the menu bar): the window paper's size.
   int ClientWidth() const;
   int ClientHeight() const;
   // Sets the outer size so that the client area is width x height.
@@ -267,6 +323,7 @@ class TMainForm : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateComponents();
@@ -283,6 +340,11 @@ class TMainForm : public QMainWindow {
   void WriteSettings(const QRect& outer);
   void ReadBrushSettings();
   void ReadPracticeSettings();
+  void ReadPaperSettings();
+  // Undo (back) or Redo on the 半紙 (selection/sheet_steps.cpp).
+  void StepSheetHistory(bool back);
+  // The paper's size for the mode, and a new white sheet on it.
+  void NewSheetForPaper();
   void InstallBrushCursor();
   QSize FrameExtra() const;
 
@@ -337,6 +399,10 @@ int BrushSizeItem(int size);
 // The brush model and density as the settings file's [BRUSH] section keeps
 // them, given what the file holds now (drawing/brush_model.cpp).
 std::vector<TIniFile::SectionValues> BrushSettingsValues(const TMainForm& form,
+                                                         const TIniFile& stored);
+// The paper as the settings file's [PAPER] section keeps it
+// (documents/paper_mode.cpp).
+std::vector<TIniFile::SectionValues> PaperSettingsValues(const TMainForm& form,
                                                          const TIniFile& stored);
 // The guide as the settings file's [PRACTICE] section keeps it
 // (practice/practice_commands.cpp).

@@ -93,11 +93,11 @@ void TMainForm::CreateComponents() {
 
   OpenDialog = new TFileDialog(this, TFileDialog::Open);
   OpenDialog->DefaultExt = "BMP";
-  OpenDialog->Filter = "Bitmap (*.BMP)|*.BMP";
+  OpenDialog->Filter = QStringLiteral("Picture (*.BMP *.PNG)|*.BMP;*.PNG");
   OpenDialog->Options = ofHideReadOnly;
   SaveDialog = new TFileDialog(this, TFileDialog::Save);
   SaveDialog->DefaultExt = "BMP";
-  SaveDialog->Filter = "Bitmap (*.BMP)|*.BMP";
+  SaveDialog->Filter = "Bitmap (*.BMP)|*.BMP|PNG (*.PNG)|*.PNG";
   SaveDialog->Options = ofOverwritePrompt | ofHideReadOnly;
   ColorDialog1 = new TColorDialog(this);
   ModelDialog = new TFileDialog(this, TFileDialog::Open);
@@ -184,7 +184,12 @@ void TMainForm::CreateMenus() {
   QMenu* editMenu = MainMenu->addMenu(QStringLiteral("編集(&E)"));
   EditUndoItem = AddItem(editMenu, QStringLiteral("元に戻す(&U)"), Qt::CTRL | Qt::Key_Z,
                          QStringLiteral("最後の操作を元に戻します"));
-  editMenu->addSeparator();  // N2
+  EditRedoItem = AddItem(editMenu, QStringLiteral("やり直し(&R)"), Qt::CTRL | Qt::Key_Y,
+                         QStringLiteral("元に戻した操作をやり直します"));
+  EditRedoItem->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  EditRedoItem->setEnabled(false);  // the window paper has no redo
+  editMenu->addSeparator();         // N2
   EditCutItem = AddItem(editMenu, QStringLiteral("切り取り(&T)"), Qt::CTRL | Qt::Key_X,
                         QStringLiteral("選択された項目を削除します"));
   EditCopyItem = AddItem(editMenu, QStringLiteral("ｺﾋﾟｰ(&C)"), Qt::CTRL | Qt::Key_C,
@@ -234,6 +239,18 @@ void TMainForm::CreateMenus() {
       AddItem(ViewMenu, QStringLiteral("お手本を消す(&E)"), {}, QStringLiteral("お手本を消します"));
   ViewPlayStrokesItem = AddItem(ViewMenu, QStringLiteral("筆順を再生(&P)"), Qt::Key_F5,
                                 QStringLiteral("用紙の筆順を書いた速さで再生します"));
+
+  PaperMenu = MainMenu->addMenu(QStringLiteral("用紙(&P)"));
+  PaperWindowItem = AddItem(PaperMenu, QStringLiteral("ウィンドウに合わせる"), {},
+                            QStringLiteral("ウィンドウの大きさの用紙に書きます"));
+  PaperHanshiItem = AddItem(PaperMenu, QStringLiteral("半紙"), {},
+                            QStringLiteral("半紙の大きさの用紙に書きます"));
+  auto* papers = new QActionGroup(PaperMenu);
+  for (QAction* item : {PaperWindowItem, PaperHanshiItem}) {
+    item->setCheckable(true);
+    papers->addAction(item);
+  }
+  PaperWindowItem->setChecked(true);
 
   Help1 = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
   About1 = AddItem(Help1, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), {}, QString());

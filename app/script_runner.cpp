@@ -17,8 +17,8 @@ namespace {
 
 // Commands that change the sheet or the brush and nothing else.
 constexpr std::string_view kSheetCommands[] = {
-    "FileNew",           "EditUndo",          "EditCut",         "EditCopy",       "N6Click",
-    "SpeedButton8Click", "SpeedButton9Click", "ComboBox1Change", "ComboBox2Change"};
+    "FileNew", "EditUndo",          "EditRedo",          "EditCut",         "EditCopy",
+    "N6Click", "SpeedButton8Click", "SpeedButton9Click", "ComboBox1Change", "ComboBox2Change"};
 
 bool IsSheetCommand(std::string_view name) {
   for (std::string_view each : kSheetCommands)
@@ -91,8 +91,8 @@ TScriptedAnswer::~TScriptedAnswer() {
 bool IsSheetLine(const TScriptLine& line) {
   const std::string& command = line.Command;
   if (command == "size" || IsPointerCommand(command) || command == "leave" || command == "hane" ||
-      command == "brush" || command == "density" || command == "clock" || command == "reload" ||
-      IsPictureCommand(command))
+      command == "brush" || command == "paper" || command == "density" || command == "clock" ||
+      command == "reload" || IsPictureCommand(command))
     return true;
   if (command == "FileOpen") return line.Rest == "cancel";
   return IsSheetCommand(command) && FindCommand(command);
@@ -113,6 +113,10 @@ void RunSheetLine(TMainForm& form, const TScriptLine& line, const TScriptPicture
   } else if (command == "brush") {
     form.SetBrushModel(line.Args[0] == "sumi" ? bmSumi : bmClassic);
     Record(form, Text(line.Command + ' ' + line.Rest));
+  } else if (command == "paper") {
+    // A script's sheet is never saved: the 半紙's question is answered so.
+    const TScriptedAnswer discard(QStringLiteral("discard"));
+    RunHandler([&] { form.SetPaperMode(PaperModeFromName(line.Args[0])); });
   } else if (command == "density") {
     form.SetInkDensity(line.Numbers[0]);
     Record(form, Text(line.Command + ' ' + line.Rest));

@@ -157,7 +157,9 @@ void EndOnTerminationSignal() {
       while (::read(termination_read_fd, bytes, sizeof bytes) > 0) {
       }
       // An open dialog closes first, then the main window; the event loop
-      // ends with the last window, and the program ends as after a close.
+      // ends with the last window, and the program ends as after a close,
+      // without asking about unsaved changes: no one may be there to answer.
+      if (MainForm) MainForm->CloseAsks = false;
       QApplication::closeAllWindows();
     });
   });

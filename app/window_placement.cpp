@@ -85,8 +85,9 @@ void TMainForm::WriteSettingsWithoutDisplay() {
 void TMainForm::WriteSettings(const QRect& outer) {
   const QString path = SettingsPath();
   MakeSettingsFolder(path);
-  // One update (the brush settings with it): a copy of the program ending at the same time cannot
-  // mix its placement into this one.
+  // One update (the brush, practice and paper settings with it): a copy of
+  // the program ending at the same time cannot mix its placement into this
+  // one.
   TIniFile settings(path.toStdString());
   std::vector<TIniFile::SectionValues> sections = {{kSection,
                                                     {{"TOP", std::to_string(outer.y())},
@@ -95,6 +96,7 @@ void TMainForm::WriteSettings(const QRect& outer) {
                                                      {"HEIGHT", std::to_string(outer.height())}}}};
   for (auto& each : BrushSettingsValues(*this, settings)) sections.push_back(std::move(each));
   for (auto& each : PracticeSettingsValues(*this, settings)) sections.push_back(std::move(each));
+  for (auto& each : PaperSettingsValues(*this, settings)) sections.push_back(std::move(each));
   settings.WriteSections(sections);
 }
 

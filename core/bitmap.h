@@ -9,11 +9,19 @@
 //
 // Copy-on-write: copying a TBitmap shares its pixel store (O(1)); the first
 // write through either copy gives that copy a store of its own.
+//
+// A lazy copy (LazyCopy) has a store of its own from the start but takes its
+// pixels from its source a 32 x 32 tile at a time: a tile when the source
+// first writes there through MutablePixelsFor, or when the copy reads it
+// through PixelsFor; all the rest at once when either is read or written
+// any other way, or the source lets its store go. So an undo snapshot costs
+// what the stroke after it touches, not the paper's size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 using TColor = std::uint32_t;
 
@@ -69,23 +77,41 @@ class TBitmap {
   static void MakeStoreReady(std::size_t pixels);
 
   // Copies share the store; a moved-from bitmap is left empty.
-  TBitmap(const TBitmap&) = default;
-  TBitmap& operator=(const TBitmap&) = default;
+  TBitmap(const TBitmap& other)
+      : width_(other.width_), height_(other.height_), store_(other.store_), lazy_(other.lazy_) {}
+  TBitmap& operator=(const TBitmap& other);
   TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
   TBitmap& operator=(TBitmap&& other) noexcept;
+  ~TBitmap() { LeaveStore(); }
+
+  // A copy of this bitmap as it is now that shares no store with it, made
+  // without copying pixels now (see above). `recycle`'s store is taken for
+  // it when no other bitmap holds it and it has this size, which spares the
+  // page faults of a fresh store. Without memory for a store the copy
+  // shares this one's, as a plain copy does.
+  TBitmap LazyCopy(TBitmap recycle);
+  TBitmap LazyCopy();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
 
-  // Read access never copies.
-  const std::uint32_t* Pixels() const { return store_ ? store_.get() : nullptr; }
+  // Read access never copies, except that a lazy copy takes all its tiles.
+  const std::uint32_t* Pixels() const {
+    if (lazy_) Complete();
+    return store_ ? store_.get() : nullptr;
+  }
+  // The pixels, to be read within r only: a lazy copy takes r's tiles.
+  const std::uint32_t* PixelsFor(const TRect& r) const;
   const std::uint32_t* Row(int y) const { return Pixels() + std::size_t(y) * std::size_t(width_); }
   std::uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
   TColor ColorAt(int x, int y) const { return ToColor(Pixel(x, y)); }
 
   // Write access: makes the store this bitmap's own first (copy on write).
   std::uint32_t* MutablePixels();
+  // The same, to be written within r only: lazy copies of this bitmap take
+  // r's tiles first, and no more.
+  std::uint32_t* MutablePixelsFor(const TRect& r);
   std::uint32_t* MutableRow(int y) {
     return MutablePixels() + std::size_t(y) * std::size_t(width_);
   }
@@ -120,9 +146,24 @@ class TBitmap {
   }
 
  private:
+  struct TLazyLink;
+
   void Detach();
+  // A lazy copy takes every tile it has not taken yet.
+  void Complete() const;
+  // Every lazy copy of this bitmap takes r's tiles, or all of them.
+  void GiveTiles(const TRect& r);
+  void CompleteDependents() noexcept;
+  // The store is about to be let go or replaced.
+  void LeaveStore() noexcept {
+    if (!dependents_.empty()) CompleteDependents();
+  }
 
   int width_ = 0;
   int height_ = 0;
   std::shared_ptr<std::uint32_t[]> store_;
+  // On a lazy copy while it takes tiles: its link to the source.
+  mutable std::shared_ptr<TLazyLink> lazy_;
+  // On a source: its lazy copies (gone when they are).
+  std::vector<std::weak_ptr<TLazyLink>> dependents_;
 };

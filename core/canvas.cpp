@@ -20,7 +20,19 @@ void TCanvas::Track() {
   if (untracked_.IsEmpty()) return;
   since_snapshot_.Add(untracked_);
   since_fill_.Add(untracked_);
+  since_step_.Add(untracked_);
   untracked_ = {};
+}
+
+void TCanvas::StartStep() {
+  Track();
+  since_step_.Start(bitmap_->Width(), bitmap_->Height());
+}
+
+std::vector<TRect> TCanvas::StepTiles() {
+  Track();
+  if (!Knows(since_step_)) return {{0, 0, bitmap_->Width(), bitmap_->Height()}};
+  return since_step_.Rects();
 }
 
 void TCanvas::MarkDirtyRects(const std::vector<TRect>& rects) {
@@ -34,6 +46,7 @@ void TCanvas::MarkDirtyRects(const std::vector<TRect>& rects) {
       dirty_ = UnionRect(dirty_, r);
     since_snapshot_.Add(r);
     since_fill_.Add(r);
+    since_step_.Add(r);
   }
 }
 
@@ -60,13 +73,14 @@ std::vector<TRect> TCanvas::TakeDirtyRects() {
   return rects;
 }
 
-TBitmap TCanvas::Snapshot() {
+TBitmap TCanvas::Snapshot(TBitmap recycle) {
   Track();
   since_snapshot_.Start(bitmap_->Width(), bitmap_->Height());
-  snapshot_ = bitmap_->StoreId();
+  TBitmap snapshot = bitmap_->LazyCopy(std::move(recycle));
+  snapshot_ = snapshot.StoreId();
   snapshot_fill_ = since_fill_;
   snapshot_fill_pixel_ = fill_pixel_;
-  return *bitmap_;
+  return snapshot;
 }
 
 void TCanvas::DrawSnapshot(const TBitmap& snapshot) {
@@ -80,10 +94,14 @@ void TCanvas::DrawSnapshot(const TBitmap& snapshot) {
   // Outside the tiles changed since the snapshot the bitmap still holds its
   // pixels: only those tiles are copied back.
   const std::vector<TRect> tiles = since_snapshot_.Rects();
-  for (const TRect& r : tiles)
-    for (int y = r.Top; y < r.Bottom; ++y)
-      std::memcpy(bitmap_->MutableRow(y) + r.Left, snapshot.Row(y) + r.Left,
-                  std::size_t(r.Width()) * sizeof(std::uint32_t));
+  for (const TRect& r : tiles) {
+    std::uint32_t* to = bitmap_->MutablePixelsFor(r);
+    const std::uint32_t* from = snapshot.PixelsFor(r);
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(r.Left);
+      std::memcpy(to + at, from + at, std::size_t(r.Width()) * sizeof(std::uint32_t));
+    }
+  }
   MarkDirtyRects(tiles);
   since_snapshot_.Start(width, height);  // the bitmap is the snapshot again
   if (Knows(snapshot_fill_)) {
@@ -100,12 +118,17 @@ void TCanvas::FillAll(std::uint32_t pixel) {
     // Outside the tiles changed since the last fill the pixels are this
     // colour already.
     const std::vector<TRect> tiles = since_fill_.Rects();
-    for (const TRect& r : tiles)
+    for (const TRect& r : tiles) {
+      std::uint32_t* pixels = bitmap_->MutablePixelsFor(r);
       for (int y = r.Top; y < r.Bottom; ++y)
-        FillSpan(bitmap_->MutableRow(y) + r.Left, r.Width(), pixel);
+        FillSpan(pixels + std::size_t(y) * std::size_t(width) + std::size_t(r.Left), r.Width(),
+                 pixel);
+    }
     MarkDirtyRects(tiles);
   } else {
-    for (int y = 0; y < height; ++y) FillSpan(bitmap_->MutableRow(y), width, pixel);
+    std::uint32_t* pixels = bitmap_->MutablePixelsFor({0, 0, width, height});
+    for (int y = 0; y < height; ++y)
+      FillSpan(pixels + std::size_t(y) * std::size_t(width), width, pixel);
     MarkDirty({0, 0, width, height});
   }
   Track();  // the snapshot's tiles take the fill; the fill's own start afresh
@@ -125,8 +148,10 @@ void TCanvas::FillRect(TRect r, std::uint32_t pixel) {
   r.Left = std::max(r.Left, 0), r.Top = std::max(r.Top, 0);
   r.Right = std::min(r.Right, bitmap_->Width()), r.Bottom = std::min(r.Bottom, bitmap_->Height());
   if (r.IsEmpty()) return;
+  std::uint32_t* pixels = bitmap_->MutablePixelsFor(r);
+  const std::size_t W = std::size_t(bitmap_->Width());
   for (int y = r.Top; y < r.Bottom; ++y)
-    FillSpan(bitmap_->MutableRow(y) + r.Left, r.Width(), pixel);
+    FillSpan(pixels + std::size_t(y) * W + std::size_t(r.Left), r.Width(), pixel);
   MarkDirty(r);
 }
 
@@ -136,7 +161,15 @@ void TCanvas::FrameRect(const TRect& rect) {
   const i64 l = rect.Left, t = rect.Top, r = i64(rect.Right) - 1, b = i64(rect.Bottom) - 1;
   const std::uint32_t pixel = ToPixel(Brush.Color);
   const bool hatch = Brush.Style == bsDiagCross;
-  std::uint32_t* pixels = bitmap_->MutablePixels();
+  // Only the four edges are written.
+  auto edge = [&](i64 x0, i64 y0, i64 x1, i64 y1) {
+    return TRect{int(std::clamp<i64>(x0, 0, W)), int(std::clamp<i64>(y0, 0, H)),
+                 int(std::clamp<i64>(x1, 0, W)), int(std::clamp<i64>(y1, 0, H))};
+  };
+  bitmap_->MutablePixelsFor(edge(l, t, r + 1, t + 1));
+  bitmap_->MutablePixelsFor(edge(l, b, r + 1, b + 1));
+  bitmap_->MutablePixelsFor(edge(l, t, l + 1, b + 1));
+  std::uint32_t* pixels = bitmap_->MutablePixelsFor(edge(r, t, r + 1, b + 1));
   auto put = [&](i64 x, i64 y) {
     if (!hatch || OnDiagCross(int(x), int(y))) pixels[y * W + x] = pixel;
   };
@@ -222,7 +255,6 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& src, const TRect& srcRe
   if (xFirst >= xEnd || yFirst >= yEnd) return;
   // The source may be this very bitmap: read from a shared snapshot of it.
   const TBitmap source = src;
-  std::uint32_t* pixels = bitmap_->MutablePixels();
   bool changed = false;
   if (dw == sw && dh == sh) {
     // Pixel for pixel: clip against both bitmaps, then copy whole row runs.
@@ -230,6 +262,7 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& src, const TRect& srcRe
     const i64 x0 = std::max<i64>(xFirst, -offX), x1 = std::min<i64>(xEnd, source.Width() - offX);
     const i64 y0 = std::max<i64>(yFirst, -offY), y1 = std::min<i64>(yEnd, source.Height() - offY);
     if (x0 >= x1 || y0 >= y1) return;
+    std::uint32_t* pixels = bitmap_->MutablePixelsFor({int(x0), int(y0), int(x1), int(y1)});
     const std::size_t bytes = std::size_t(x1 - x0) * sizeof(std::uint32_t);
     if (x0 == 0 && x1 == W && offX == 0 && source.Width() == W) {
       std::memmove(pixels + y0 * W, source.Pixels() + (y0 + offY) * W, bytes * (y1 - y0));
@@ -241,6 +274,8 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& src, const TRect& srcRe
     return;
   }
   // Scaled by nearest pixel.
+  std::uint32_t* pixels =
+      bitmap_->MutablePixelsFor({int(xFirst), int(yFirst), int(xEnd), int(yEnd)});
   for (i64 y = yFirst; y < yEnd; ++y) {
     const i64 sy = srcRect.Top + (y - dest.Top) * sh / dh;
     if (sy < 0 || sy >= source.Height()) continue;
@@ -282,6 +317,7 @@ void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, int count) {
 
 // Whether every pixel of `b` beyond width x height is white.
 bool WhiteBeyond(const TBitmap& b, int width, int height) {
+  if (b.Width() <= width && b.Height() <= height) return true;  // nothing beyond: none read
   constexpr std::uint32_t white = ToPixel(clWhite);
   auto isWhite = [](std::uint32_t p) { return p == white; };
   for (int y = 0; y < b.Height(); ++y) {
@@ -324,6 +360,7 @@ void TCanvas::Resize(int width, int height) {
   untracked_ = {};           // its mark of the whole bitmap: both are set below
   since_snapshot_.Forget();  // a snapshot of another size is drawn back whole
   since_fill_.Forget();
+  since_step_.Forget();
   if (!fillKnown) return;
   fill.Resize(width, height);
   if (!gainsWhite) {

@@ -77,7 +77,12 @@ class TCanvas {
     untracked_ = {};
     since_snapshot_.Forget();
     since_fill_.Forget();
+    since_step_.Forget();
   }
+  // The tiles changed since StartStep, as rectangles (the whole bitmap when
+  // they are not known): what a step of the sheet's history may have changed.
+  void StartStep();
+  std::vector<TRect> StepTiles();
 
   TPoint PenPos() const { return pen_pos_; }
   void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
@@ -90,9 +95,12 @@ class TCanvas {
   void Rectangle(int x1, int y1, int x2, int y2);
   // Copies the whole of src with its top-left pixel at (x, y).
   void Draw(int x, int y, const TBitmap& src);
-  // The bitmap as it is now, sharing its pixels (an undo snapshot). Drawn
+  // The bitmap as it is now (an undo snapshot), as a lazy copy: no pixel
+  // is copied now, a tile only when the canvas first draws there. Drawn
   // back later with DrawBack, only the tiles changed since are copied.
-  TBitmap Snapshot();
+  // `recycle` (the snapshot before, say) lends its store when no one else
+  // holds it.
+  TBitmap Snapshot(TBitmap recycle = {});
   // Draws a snapshot over the bitmap at (0, 0), as Draw does; one that
   // Snapshot() gave, of the bitmap's size, by copying only the tiles
   // changed since.
@@ -170,6 +178,8 @@ class TCanvas {
   // Tiles changed since Snapshot() shared the store named snapshot_.
   TChangedTiles since_snapshot_;
   TBitmap::TStoreId snapshot_;
+  // Tiles changed since StartStep().
+  TChangedTiles since_step_;
   // Tiles changed since the whole bitmap was filled with fill_pixel_.
   TChangedTiles since_fill_;
   std::uint32_t fill_pixel_ = 0;

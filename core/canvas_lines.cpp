@@ -318,7 +318,12 @@ void TCanvas::ThinLine(int x0, int y0, int x1, int y1, std::uint32_t pixel) {
   const i64 first = xMajor ? b * W + a : a * W + b;
   ThinRun run{xMajor ? sa : sa * W, xMajor ? sb * W : sb, 2 * adb, twoN,
               i64(num - i128(m) * twoN) - twoN};
-  std::uint32_t* pixels = bitmap_->MutablePixels();
+  // The line lies within its end points' box.
+  const TRect box{int(std::clamp<i64>(std::min(x0, x1), 0, W)),
+                  int(std::clamp<i64>(std::min(y0, y1), 0, H)),
+                  int(std::clamp<i64>(i64(std::max(x0, x1)) + 1, 0, W)),
+                  int(std::clamp<i64>(i64(std::max(y0, y1)) + 1, 0, H))};
+  std::uint32_t* pixels = bitmap_->MutablePixelsFor(box);
   const i64 last = W * H >= kPrefetchPixels
                        ? run.Paint<true>(pixels, first, iLast - iFirst + 1, pixel)
                        : run.Paint<false>(pixels, first, iLast - iFirst + 1, pixel);
@@ -347,9 +352,13 @@ void TCanvas::WideLine(int x0, int y0, int x1, int y1, int width, std::uint32_t 
   if (span_left_.size() < std::size_t(rows)) span_left_.resize(rows), span_right_.resize(rows);
   const LineGeometry g = LineGeometry::Of(x0, y0, x1, y1, width);
   const int* table = width <= kMaxCachedDisc ? DiscHalfWidths(width).data() : nullptr;
-  std::uint32_t* pixels = bitmap_->MutablePixels();
   const bool prefetch = W * H >= kPrefetchPixels;
   const i64 xMin = std::min<i64>(x0, x1) - R, xMax = std::max<i64>(x0, x1) + R;
+  // The shape's bounding box: the discs reach R columns and rows beyond the
+  // end points.
+  const TRect box{int(std::max<i64>(xMin, 0)), int(rowFirst), int(std::min<i64>(xMax, W - 1) + 1),
+                  int(rowLast + 1)};
+  std::uint32_t* pixels = bitmap_->MutablePixelsFor(box);
   if (xMin >= 0 && xMax < W) {
     const SpanRows<false> span{rowFirst, rowLast, W, {span_left_.data(), span_right_.data()}};
     span.Compute(g, table, width, x0, y0, x1, y1);
@@ -359,8 +368,5 @@ void TCanvas::WideLine(int x0, int y0, int x1, int y1, int width, std::uint32_t 
     span.Compute(g, table, width, x0, y0, x1, y1);
     span.Fill(pixels, pixel, prefetch);
   }
-  // The shape's bounding box: the discs reach R columns and rows beyond the
-  // end points.
-  MarkDirty({int(std::max<i64>(xMin, 0)), int(rowFirst), int(std::min<i64>(xMax, W - 1) + 1),
-             int(rowLast + 1)});
+  MarkDirty(box);
 }

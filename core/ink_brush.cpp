@@ -154,12 +154,12 @@ struct InkSink {
 }  // namespace
 
 TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int y, std::int64_t t,
-                       int pressure) {
+                       int pressure, const TBitmap* base) {
   settings_ = settings;
   settings_.Density = std::clamp(settings_.Density, 1, 100);
   for (unsigned cover = 0; cover < 256; ++cover)
     alpha_[cover] = std::uint8_t(InkAlpha(cover, settings_.Density));
-  Rebase(paper);  // shares the pixels until the first ink
+  Rebase(base ? *base : paper);  // shares the pixels (or the snapshot's tiles)
   motion_.Start(x, y, t);
   load_.Fill();
   body_ = InkBodyWidth(settings_.BrushSize);
@@ -253,10 +253,20 @@ void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double
   const TRect clip{0, 0, std::min(paper.Width(), base_.Width()),
                    std::min(paper.Height(), base_.Height())};
   if (clip.IsEmpty()) return;
+  // The piece's box, a pixel wider all round than its two discs: only there
+  // is the paper written and its base read.
+  const TRect box{int(std::clamp(std::floor(std::min(taper.X0 - taper.R0, taper.X1 - taper.R1)) - 2,
+                                 0.0, double(clip.Right))),
+                  int(std::clamp(std::floor(std::min(taper.Y0 - taper.R0, taper.Y1 - taper.R1)) - 2,
+                                 0.0, double(clip.Bottom))),
+                  int(std::clamp(std::ceil(std::max(taper.X0 + taper.R0, taper.X1 + taper.R1)) + 2,
+                                 0.0, double(clip.Right))),
+                  int(std::clamp(std::ceil(std::max(taper.Y0 + taper.R0, taper.Y1 + taper.R1)) + 2,
+                                 0.0, double(clip.Bottom)))};
   InkSink sink{mask_,
-               paper.MutablePixels(),
+               paper.MutablePixelsFor(box),
                std::size_t(paper.Width()),
-               base_.Pixels(),
+               base_.PixelsFor(box),
                std::size_t(base_.Width()),
                shape,
                bristles_,

@@ -33,8 +33,10 @@ class TInkBrush {
  public:
   // Each returns the paper's rectangle it changed. Times are the events' own
   // milliseconds, never decreasing; pressure is in 1/1024 steps.
+  // `base`, when given, is a copy of the paper as it is now (its undo
+  // snapshot): the ink is laid over it, and the paper need not be shared.
   TRect Press(TBitmap& paper, const TInkSettings& settings, int x, int y, std::int64_t t,
-              int pressure);
+              int pressure, const TBitmap* base = nullptr);
   TRect Move(TBitmap& paper, int x, int y, std::int64_t t, int pressure);
   // The pen's pressure at the release is not used: a lifted pen reads 0.
   TRect Release(TBitmap& paper, int x, int y, std::int64_t t);

@@ -167,6 +167,10 @@ std::optional<TScriptLine> TScriptParser::Parse(std::string_view text) {
     if (line.Args[0] != "classic" && line.Args[0] != "sumi")
       throw TScriptError("brush takes classic or sumi");
     ink_brush_ = line.Args[0] == "sumi";
+  } else if (command == "paper") {
+    Expect(line, 1);
+    if (line.Args[0] != "window" && line.Args[0] != "hanshi")
+      throw TScriptError("paper takes window or hanshi");
   } else if (command == "density") {
     Expect(line, 1);
     line.Numbers = {ToInt(line.Args[0], kScriptMinDensity, kScriptMaxDensity)};

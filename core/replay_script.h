@@ -9,6 +9,9 @@
 //                                 none: 8 ms after the previous one, the
 //                                 first at 0) with pen pressure P (0 to 1)
 //   leave | hane on|off | brush classic|sumi | density N (10 to 100)
+//   paper window|hanshi           the window-sized paper or the 半紙 (a new
+//                                 sheet on it; on the 半紙 pointer lines
+//                                 are in the sheet's pixels)
 //   paste|open|snapshot PATH      a picture kept beside the script
 //   clock [@MS move|still G...]   the brush's clock as a run left it: its
 //                                 last event's time and kind, the movement

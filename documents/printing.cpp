@@ -1,7 +1,8 @@
 // Print and Printer set-up. Print first sends the paper through a temporary
 // BMP file and back, so that the paper becomes the picture read from that
 // file (with a fresh canvas); then the print dialog, then one page with the
-// paper unscaled at the top-left corner of the printable area.
+// paper unscaled at the top-left corner of the printable area. The 半紙
+// prints at its size on paper, centred, or scaled down to fit the area.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "app/main_form.h"
 #include "core/bmp_format.h"
 #include "core/file_io.h"
+#include "core/page_fit.h"
 #include "documents/print_dialogs.h"
 
 namespace {
@@ -142,6 +144,20 @@ void DrawPaper(QPainter& page, const TBitmap& paper) {
   page.drawImage(QPoint(0, 0), view);
 }
 
+// The 半紙 on the page: 243 x 334 mm where the printable area holds it, else
+// as large as it fits; centred either way.
+void DrawHanshi(QPainter& page, const TBitmap& sheet) {
+  if (sheet.Empty()) return;
+  const QImage view(reinterpret_cast<const uchar*>(sheet.Pixels()), sheet.Width(), sheet.Height(),
+                    sheet.Width() * 4, QImage::Format_RGB32);
+  QPaintDevice& device = *page.device();
+  const TPagePlace place =
+      PlaceSheetOnPage(kHanshiWidthMm, kHanshiHeightMm, device.width(), device.height(),
+                       device.logicalDpiX(), device.logicalDpiY());
+  page.setRenderHint(QPainter::SmoothPixmapTransform);
+  page.drawImage(QRectF(place.Left, place.Top, place.Width, place.Height), view);
+}
+
 // Ends a document left open by a failure while drawing the page.
 struct TOpenDocumentGuard {
   ~TOpenDocumentGuard() {
@@ -167,7 +183,10 @@ void TMainForm::FilePrint() {
   if (!PrintDialog->Execute()) return;
   QPainter& page = Printer().BeginDoc();  // one page
   const TOpenDocumentGuard guard;
-  DrawPaper(page, Hanshi->Sheet());
+  if (OnHanshi())
+    DrawHanshi(page, Hanshi->Sheet());
+  else
+    DrawPaper(page, Hanshi->Sheet());
   Printer().EndDoc();
 }
 

@@ -207,6 +207,10 @@ void TMainForm::FileOpenStrokes() {
   if (!StrokesOpenDialog->Execute()) return;
   const QString path = StrokesOpenDialog->FileName;
   TStrokesFile file = ReadStrokesFile(path);
+  // On the 半紙 its changes are saved or given up first; New then asks no
+  // more.
+  if (!AskToSaveChanges()) return;
+  SavedState = History.State();
   StopPlayback();
   RunCommand(*this, *FindCommand("FileNew"));
   // The file's times are its own: once it has run, the brush's clock goes

@@ -20,9 +20,11 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
   BrushClock.StartStroke();
   TCanvas& canvas = Hanshi->Canvas();
   TakeSelectionFramesOff();  // no frame goes into the snapshot
-  // The undo snapshot: shares the pixels until either changes, and Undo then
-  // copies back only what the stroke changed.
-  *UndoBitmap = canvas.Snapshot();
+  CommitSheetStep();         // on the 半紙 the stroke before is a step of its own
+  // The undo snapshot: copies a tile only as the stroke first draws there,
+  // and Undo then copies back only what the stroke changed. The snapshot
+  // before lends its store.
+  *UndoBitmap = canvas.Snapshot(std::move(*UndoBitmap));
   canvas.Pen.SetWidth(5);
   StrokeWidth = 0;
   LastX = X, LastY = Y;
@@ -33,9 +35,10 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
     RemoveSelectAllFrame();
     StrokePressure = Pointer.Pressure;
     const TInkSettings ink{BrushSize, InkColor, InkDensity, CheckBox1->isChecked()};
-    canvas.MarkChanged(
-        InkBrush.Press(canvas.MarkedBitmap(), ink, X, Y, BrushClock.Now(), Pointer.Pressure));
+    canvas.MarkChanged(InkBrush.Press(canvas.MarkedBitmap(), ink, X, Y, BrushClock.Now(),
+                                      Pointer.Pressure, UndoBitmap.get()));
   }
+  if (OnHanshi()) UpdateUndoItems();
 }
 
 // A movement of the ink brush's stroke.
@@ -102,9 +105,11 @@ void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y, TPointerInf
       canvas.MarkChanged(InkBrush.Release(canvas.MarkedBitmap(), X, Y, BrushClock.Now()));
     }
     StrokeState = ssIdle;
+    if (OnHanshi()) UpdateUndoItems();
     return;
   }
   StrokeState = (StrokeWidth == BrushSize && CheckBox1->isChecked()) ? ssTail : ssIdle;
+  if (OnHanshi()) UpdateUndoItems();
 }
 
 // A tail belongs to the sheet and the pointer path it began on: a command

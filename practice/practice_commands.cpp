@@ -62,7 +62,7 @@ void TMainForm::ModelFromSheet() {
   TakeSelectionFramesOff();
   QImage model = SheetPicture(Hanshi->Sheet(), QRect(QPoint(0, 0), Hanshi->size()));
   Practice->SetModel(std::move(model), Hanshi->size());
-  FileNew();
+  NewSheet();  // the sheet lives on as the model: nothing to ask
 }
 
 void TMainForm::ModelClear() {

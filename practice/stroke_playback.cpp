@@ -58,6 +58,9 @@ TStrokePlayback::TStrokePlayback(TMainForm& form)
   stage_->Hanshi->OnRepaintChanged = [this](const QRegion& changed) {
     if (!frozen_) update(changed);
   };
+  // Strokes without a paper line were drawn on the window paper, whatever
+  // the settings file chose for a new window.
+  stage_->SetPaperMode(TPaperMode::Window);
   connect(&timer_, &QTimer::timeout, this, [this] { RunHandler([this] { Tick(); }); });
 }
 

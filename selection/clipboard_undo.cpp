@@ -26,13 +26,15 @@ void TMainForm::EditCut() {
   if (!HasSelection()) return;
   EndPendingTail();
   CopySelectionToClipboard();
+  CommitSheetStep();  // the frames are off: the cut is a step of its own
   TCanvas& canvas = Hanshi->Canvas();
-  *UndoBitmap = canvas.Snapshot();  // Undo brings the selected pixels back
+  *UndoBitmap = canvas.Snapshot(std::move(*UndoBitmap));  // Undo brings the selected pixels back
   canvas.Pen.Color = clWhite;
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;
   canvas.Rectangle(SelLeft, SelTop, SelRight, SelBottom);  // the pen's width whitens a margin
   SelectionReset();
+  CommitSheetStep();
 }
 
 void TMainForm::EditPaste() {
@@ -54,11 +56,17 @@ void TMainForm::PastePicture(const TBitmap& picture) {
   // Frames come off first: a later restore of the snapshot, which predates
   // the paste, would otherwise take the paste away with them.
   WipeSelectionFrames();
+  CommitSheetStep();  // the paste is a step of its own
   Hanshi->Canvas().Draw(0, 0, *PasteBitmap);
+  CommitSheetStep();
   RecordPicture(*this, "paste", *PasteBitmap);  // the picture itself: no clipboard on replay
 }
 
 void TMainForm::EditUndo() {
+  if (OnHanshi()) {
+    StepSheetHistory(true);  // the 半紙 steps back through its history
+    return;
+  }
   EndPendingTail();
   Hanshi->Canvas().DrawBack(*UndoBitmap);  // also where a shrink hid it
   ForgetSelectAllFrameWithin(UndoBitmap->Width(), UndoBitmap->Height());

@@ -9,7 +9,9 @@
 //   <handler> [answer]  a command by its handler's name; a dialog it shows
 //                       takes the answer (file name, RRGGBB colour, "cancel")
 //   About1Click [ok]    shows the about box and closes it with its OK button
-//   save PATH           writes the paper to PATH as a BMP
+//   save PATH           writes the whole sheet to PATH as a BMP (a PNG when
+//                       PATH ends in .png)
+//   paper window|hanshi the window-sized paper or the 半紙, a new sheet
 //   strokes save|open PATH   ファイル > 筆順を保存 / 筆順を開く with PATH
 //   play                表示 > 筆順を再生, ended at once on the finished sheet
 //   guide none|cross|nine|star   the guide shown over the paper
@@ -38,6 +40,7 @@
 #include "app/startup.h"
 #include "core/bmp_format.h"
 #include "core/replay_script.h"
+#include "documents/picture_file.h"
 #include "practice/guides.h"
 
 namespace {
@@ -60,7 +63,12 @@ void RunLine(TMainForm& form, const TScriptLine& line, const TScriptPictures& pi
   if (IsSheetLine(line)) {
     RunSheetLine(form, line, pictures);
   } else if (command == "save") {
-    RunHandler([&] { SaveBmpFile(line.Rest, form.Hanshi->Sheet()); });
+    // The whole sheet, as a PNG where the name says so; the 半紙's with its
+    // size on paper.
+    RunHandler([&] {
+      SavePictureFile(rest, form.Hanshi->Sheet(), FormatForName(rest, TPictureFormat::Bmp),
+                      form.OnHanshi() ? kHanshiPixelsPerMetre : 0);
+    });
   } else if (command == "strokes") {
     const TCommand* handler =
         FindCommand(line.Args[0] == "save" ? "FileSaveStrokes" : "FileOpenStrokes");
@@ -129,6 +137,10 @@ int main(int argc, char** argv) {
   form->SetBrushModel(bmClassic);
   form->SetInkDensity(kMaxInkDensity);
   form->SetGuide(TGuide::None);
+  {
+    const TScriptedAnswer fresh(QStringLiteral("discard"));
+    form->SetPaperMode(TPaperMode::Window);
+  }
 
   const TScriptPictures pictures = PicturesBeside(file.fileName());
   TScriptParser parser;

@@ -103,14 +103,21 @@ TEST_F(BrushStrokeTest, StrokeInkAndStatusBar) {
   EXPECT_EQ(form_->LastX, 3);
 }
 
-TEST_F(BrushStrokeTest, PressTakesASharedSnapshot) {
+// The press's snapshot copies no pixels and shares none: the paper's first
+// segment writes in place, and the snapshot still holds the sheet of the
+// press there and everywhere else.
+TEST_F(BrushStrokeTest, PressTakesASnapshotThatSharesNoPixels) {
+  Paper().SetPixel(500, 300, RGB(1, 2, 3));
   Down(100, 100);
-  EXPECT_TRUE(form_->UndoBitmap->SharesStoreWith(Paper()));
+  const std::uint32_t* paper = form_->Hanshi->Sheet().Pixels();
+  EXPECT_FALSE(form_->UndoBitmap->SharesStoreWith(form_->Hanshi->Sheet()));
   EXPECT_EQ(Canvas().Pen.Width, 5);
   Move(140, 100);
   Move(140, 100);
-  EXPECT_FALSE(form_->UndoBitmap->SharesStoreWith(Paper()));
+  EXPECT_EQ(form_->Hanshi->Sheet().Pixels(), paper) << "the paper was copied";
+  EXPECT_EQ(form_->Hanshi->Sheet().ColorAt(120, 100), clBlack);
   EXPECT_EQ(form_->UndoBitmap->ColorAt(120, 100), clWhite);
+  EXPECT_EQ(form_->UndoBitmap->ColorAt(500, 300), RGB(1, 2, 3));
 }
 
 // A fresh window shows its caption, "中筆" in the brush box with no item

@@ -154,7 +154,7 @@ TEST_F(DialogLanguageTest, OpenDialogShowsJapaneseDatesSizesAndTypes) {
   // date in figures and "KiB", which is the Japanese locale's own unit.
   ascii.removeAll(files.path());
   EXPECT_EQ(ascii.join(" / ").toStdString(),
-            "2026/12/16 13:05 / 4.88 KiB / Bitmap (*.BMP) / a.bmp / b.bmp / sub");
+            "2026/12/16 13:05 / 4.88 KiB / Picture (*.BMP *.PNG) / a.bmp / b.bmp / sub");
 }
 
 TEST_F(DialogLanguageTest, PrintDialogAndItsPropertiesSpeakJapanese) {

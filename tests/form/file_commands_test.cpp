@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <climits>
 #include <csignal>
 
 #include "core/bmp_format.h"
+#include "documents/picture_file.h"
 #include "form_fixture.h"
 #include "tests/support/pixels.h"
 
@@ -299,8 +301,9 @@ TEST_F(FileCommandsTest, SaveAsNamesTheFileInTheCaptionAndSaveWritesThereWithout
   EXPECT_EQ(form_->windowTitle(), "TALVEN ( " + sheet + " )");
   RunAnswering(&TMainForm::FileSave, FilePath("other.png"));
   EXPECT_EQ(form_->windowTitle(), "TALVEN ( " + FilePath("other.png") + " )");
-  EXPECT_TRUE(ReadFile(FilePath("other.png")).startsWith("BM")) << "BMP whatever the name";
-  EXPECT_TRUE(SamePixels(LoadBmpFile(Native(FilePath("other.png"))), Paper()));
+  // The name's extension chooses the format.
+  EXPECT_TRUE(ReadFile(FilePath("other.png")).startsWith("\x89PNG")) << "PNG by the name";
+  EXPECT_TRUE(SamePixels(LoadPictureFile(FilePath("other.png"), INT_MAX, INT_MAX), Paper()));
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 

@@ -48,9 +48,9 @@ QStringList ListedNames(const QFileDialog& dialog, int expected) {
   return names;
 }
 
-TEST_F(StockDialogsTest, OpenDialogFilterListsBmpFilesOfAnyCaseInJapanese) {
+TEST_F(StockDialogsTest, OpenDialogFilterListsBmpAndPngFilesOfAnyCaseInJapanese) {
   QTemporaryDir files;
-  for (const char* name : {"a.bmp", "B.BMP", "c.Bmp", "d.txt", "e.bmpx", "bmp"}) {
+  for (const char* name : {"a.bmp", "B.BMP", "c.Bmp", "d.txt", "e.bmpx", "bmp", "f.png", "G.PNG"}) {
     QFile file(files.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
@@ -60,7 +60,7 @@ TEST_F(StockDialogsTest, OpenDialogFilterListsBmpFilesOfAnyCaseInJapanese) {
   QString title, fileNameLabel, cancel;
   WhenShown<QFileDialog>([&](QFileDialog& dialog) {
     filters = dialog.nameFilters();
-    listed = ListedNames(dialog, 3);
+    listed = ListedNames(dialog, 5);
     title = dialog.windowTitle();
     if (const auto* label = dialog.findChild<QWidget*>(QStringLiteral("fileNameLabel")))
       fileNameLabel = label->property("text").toString();
@@ -69,8 +69,8 @@ TEST_F(StockDialogsTest, OpenDialogFilterListsBmpFilesOfAnyCaseInJapanese) {
   });
   Run(&TMainForm::FileOpen);
 
-  EXPECT_EQ(filters, QStringList{"Bitmap (*.BMP)"});
-  EXPECT_EQ(listed, (QStringList{"B.BMP", "a.bmp", "c.Bmp"}));
+  EXPECT_EQ(filters, QStringList{"Picture (*.BMP *.PNG)"});
+  EXPECT_EQ(listed, (QStringList{"B.BMP", "G.PNG", "a.bmp", "c.Bmp", "f.png"}));
   EXPECT_EQ(title, QStringLiteral("開く"));
   EXPECT_EQ(fileNameLabel, QStringLiteral("ファイル名(&N):"));
   EXPECT_EQ(cancel, QStringLiteral("キャンセル"));

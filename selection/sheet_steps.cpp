@@ -1,0 +1,63 @@
+// The 半紙's undo and redo: the history of its steps (core/sheet_history.h)
+// as the commands and strokes make them. A step is committed when the next
+// one begins (a press, a command that draws, Undo, Redo, a save) and only
+// while no selection frame is on the paper, so that neither the history
+// nor what it gives back ever holds a frame. The window paper keeps its
+// one-level undo (clipboard_undo.cpp) and none of this.
+#include <QAction>
+
+#include "app/main_form.h"
+
+void TMainForm::StartSheetHistory() {
+  History.Clear();
+  SavedState = History.State();
+  if (!OnHanshi()) {
+    StepBase = TBitmap();
+    return;
+  }
+  // A lazy copy: the tiles the next step draws on are copied as it does.
+  StepBase = Hanshi->Canvas().MarkedBitmap().LazyCopy(std::move(StepBase));
+  Hanshi->Canvas().StartStep();
+  UpdateUndoItems();
+}
+
+void TMainForm::CommitSheetStep() {
+  if (!OnHanshi()) return;
+  TCanvas& canvas = Hanshi->Canvas();
+  const TBitmap& sheet = Hanshi->Sheet();
+  if (!StepBase.Empty()) History.Push(StepBase, sheet, canvas.StepTiles());
+  StepBase = canvas.MarkedBitmap().LazyCopy(std::move(StepBase));
+  canvas.StartStep();
+}
+
+void TMainForm::UpdateUndoItems() {
+  if (!OnHanshi()) {
+    EditUndoItem->setEnabled(true);  // the window paper's undo as it always was
+    EditRedoItem->setEnabled(false);
+    return;
+  }
+  // A step not committed yet can be undone once it changed something.
+  const bool pending = !StepBase.Empty() && !Hanshi->Canvas().StepTiles().empty();
+  EditUndoItem->setEnabled(History.CanUndo() || pending);
+  EditRedoItem->setEnabled(History.CanRedo() && !pending);
+}
+
+// Undo and Redo on the 半紙: frames off and the running step committed,
+// then the step's tiles swapped back into the sheet.
+void TMainForm::StepSheetHistory(bool back) {
+  EndPendingTail();
+  WipeSelectionFrames();
+  ClearSelectionRect();
+  CommitSheetStep();
+  TCanvas& canvas = Hanshi->Canvas();
+  TBitmap& sheet = canvas.MarkedBitmap();  // each tile swapped is marked below
+  const std::vector<TRect> changed = back ? History.Undo(sheet) : History.Redo(sheet);
+  for (const TRect& r : changed) canvas.MarkChanged(r);
+  StepBase = canvas.MarkedBitmap().LazyCopy(std::move(StepBase));
+  canvas.StartStep();
+  UpdateUndoItems();
+}
+
+void TMainForm::EditRedo() {
+  if (OnHanshi()) StepSheetHistory(false);
+}
