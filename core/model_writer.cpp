@@ -28,7 +28,7 @@ constexpr double kPacePerSide = 1.6, kSlowestPace = 160, kFastestPace = 480;
 // A release while moving: at least this fast, so the brush sweeps on.
 constexpr double kReleaseSpeed = 190;
 // Pauses (events) and gaps (ms).
-constexpr int kLandingRest = 2, kCornerRest = 3, kTomeRest = 8, kHookRest = 3;
+constexpr int kPressInTicks = 4, kLandingRest = 2, kCornerRest = 3, kTomeRest = 8, kHookRest = 3;
 constexpr std::int64_t kStrokeGapMs = 180, kCellGapMs = 400;
 // A 折れ: a turn of more than this many degrees within this reach (units).
 constexpr double kCornerDegrees = 50, kCornerReach = 3;
@@ -67,9 +67,9 @@ class TStrokeHand {
     const double length = walk_.Length();
     if (shape.Ending == TStrokeEnding::Ten) return Dot();
     if (shape.Ending == TStrokeEnding::HaraiRight)
-      Land(0, p0_ * 6 / 10, false);
+      Land(p0_ * 6 / 10, false);
     else
-      Land(0, p0_ / 2, true);
+      Land(p0_ / 2, true);
     std::vector<double> corners = walk_.Corners(kCornerDegrees, kCornerReach);
     // A はね's hook begins at its last corner near the end, else in its last
     // stretch (a curved hook).
@@ -123,22 +123,14 @@ class TStrokeHand {
   }
 
  private:
-  // 起筆: lands up and to the left of s and is pressed in onto it.
-  void Land(double s, int touch, bool pressIn) {
-    const TGlyphPoint at = walk_.At(s);
-    if (pressIn) {
-      const double reach = 0.25 * kBoldShare * kGlyphBox;
-      Emit(TPenEvent::TKind::Down, {at.X - reach, at.Y - reach}, touch);
-      for (int k = 1; k <= 4; ++k) {
-        const double u = k / 4.0;
-        Emit(TPenEvent::TKind::Move, {at.X - reach * (1 - u), at.Y - reach * (1 - u)},
-             touch + int((pIn_ - touch) * u));
-      }
-      Hold(kLandingRest, pIn_);
-    } else {
-      Emit(TPenEvent::TKind::Down, at, touch);
-    }
-    s_ = s;
+  // 起筆: the brush lands on the start (its press lays the head from the tip
+  // above and to the left, at 45°) and is pressed in there, then rests.
+  void Land(int touch, bool pressIn) {
+    s_ = 0;
+    Emit(TPenEvent::TKind::Down, walk_.At(0), touch);
+    if (!pressIn) return;
+    for (int k = 1; k <= kPressInTicks; ++k) Tick(0, touch + (pIn_ - touch) * k / kPressInTicks);
+    Hold(kLandingRest, pIn_);
   }
 
   // A 点: pressed in slowly along its short length, then at rest.

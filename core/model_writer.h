@@ -3,9 +3,9 @@
 // times and pressures.
 //
 // Each stroke, in the glyph's order:
-// - 起筆: the brush lands a little above and to the left of the start, light,
-//   and is pressed in toward the lower right (45°) onto the start, where it
-//   rests a moment; a 右はらい lands lightly from above instead.
+// - 起筆: the brush lands on the start, light, and is pressed in there (the
+//   ink brush's press lays the head from the tip above and to the left, at
+//   45°), then rests a moment; a 右はらい lands lightly and sets off at once.
 // - 送筆: a calm, even pace, easing in from each start; at a 折れ the hand
 //   slows into the corner, rests and presses again as for a new 起筆.
 // - 終筆 by the stroke's kind (core/stroke_kind.h): とめ slows, presses a

@@ -130,12 +130,18 @@ TEST(ModelWriter, EndingsFollowTheStrokesKinds) {
       ++turns;
     }
     EXPECT_LT(m.fastest, 1200);
-    // 起筆: pressed in from the upper left, except the light 右はらい.
-    const TPenEvent& down = model.Events[model.Strokes[i].FirstEvent];
+    // 起筆: lands on the start, light, and is pressed in before it moves,
+    // except the light 右はらい.
     const TModelStroke& s = model.Strokes[i];
+    const TPenEvent& down = model.Events[s.FirstEvent];
+    EXPECT_EQ(down.X, int(s.Start.X));
+    EXPECT_EQ(down.Y, int(s.Start.Y));
     if (shape.Ending != TStrokeEnding::HaraiRight && shape.Ending != TStrokeEnding::Ten) {
-      EXPECT_LT(down.X, s.Start.X);
-      EXPECT_LT(down.Y, s.Start.Y);
+      const TPenEvent& pressed = model.Events[s.FirstEvent + 4];
+      EXPECT_EQ(pressed.X, down.X);
+      EXPECT_EQ(pressed.Y, down.Y);
+      EXPECT_GT(pressed.TimeMs, down.TimeMs);
+      EXPECT_GT(pressed.Pressure, down.Pressure);
     }
   }
   EXPECT_GE(turns, 3);  // 永's ㇇, 口's and 右's ㇕
