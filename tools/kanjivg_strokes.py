@@ -205,8 +205,9 @@ def kind_by_shape(pts):
     Short: a dot (㇔). A sharp turn near the end followed by a short piece: a
     hook (㇚, or ㇆ after a corner). A sharp corner inside: a turning stroke
     (㇇ when it then falls to the left, ㇕ from a horizontal, ㇗ from a
-    vertical, ㇜ otherwise). Otherwise the heading of its last fifth: ㇐, ㇀
-    rising, ㇏ falling right, ㇑ down, ㇒ falling left.
+    vertical, ㇜ otherwise). Otherwise the heading of its last fifth: ㇐ (up
+    to 30° rising), ㇀ rising more, ㇏ falling right, ㇑ down, ㇒ falling
+    left.
     """
     length = sum(math.dist(a, b) for a, b in zip(pts, pts[1:]))
     if length < 12:
@@ -234,9 +235,9 @@ def kind_by_shape(pts):
         if abs(fx) > abs(fy):
             return "㇕"
         return "㇗" if fy > 0 else "㇜"
-    if -20 <= end < 25:
-        return "㇐"
-    if -150 <= end < -20:
+    if -30 <= end < 25:
+        return "㇐"  # kana horizontals rise a little and still stop
+    if -150 <= end < -30:
         return "㇀"
     if 25 <= end < 65:
         return "㇏"
