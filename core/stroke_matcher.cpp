@@ -26,6 +26,9 @@ constexpr double kLeastShapeSize = 10, kDotSize = 6;
 // A stroke of the right shape is "far" only up to this mean distance; beyond
 // it, it is taken for another stroke (extra) and the model's as missing.
 constexpr double kFarthest = 50;
+// Written strokes judged in one cell; any beyond are extra unseen, so a
+// scribbled cell costs bounded time (the pairing grows with the cube).
+constexpr std::size_t kMostJudged = 200;
 // The whole writing may be scaled this much to lie over the model.
 constexpr double kLeastScale = 0.8, kMostScale = 1.25;
 
@@ -381,6 +384,7 @@ TTensaku MatchStrokes(const std::vector<TGlyph>& glyphs, const std::vector<TCell
     const std::vector<int>& mine = inCell[c];
     std::vector<TLine> lines;
     for (int w : mine) {
+      if (lines.size() == kMostJudged) break;  // the rest are extra
       TPolyline line;
       for (const TPaperPoint& p : written[std::size_t(w)].Points)
         line.push_back(cells[c].ToGlyph(p));

@@ -72,7 +72,8 @@ struct TTensaku {
 
 // Glyph i is the model of cells[i]; cells beyond the glyphs hold no model
 // (what is written there is extra). Written strokes without points are
-// skipped.
+// skipped; of a cell's strokes, the first 200 are judged and any after them
+// are extra.
 TTensaku MatchStrokes(const std::vector<TGlyph>& glyphs, const std::vector<TCell>& cells,
                       const std::vector<TWrittenStroke>& written, TStrictness strictness);
 

@@ -179,6 +179,10 @@ TEST(ModelWriter, OnlyAsManyGlyphsAsCells) {
   EXPECT_EQ(model.Strokes.back().Cell, 1);
   EXPECT_TRUE(WriteModel({}, LayOutCells(400, 560, 2)).Events.empty());
   EXPECT_TRUE(WriteModel(FindGlyphs(U"一"), {}).Events.empty());
+  // A paper too small for a cell still gives a well-formed writing.
+  const TModelWriting none = WriteModel(FindGlyphs(U"永"), LayOutCells(0, 0, 1));
+  ASSERT_EQ(none.Strokes.size(), 5u);
+  for (const TPenEvent& e : none.Events) EXPECT_TRUE(e.X == 0 && e.Y == 0);
 }
 
 }  // namespace

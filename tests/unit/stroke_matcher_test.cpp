@@ -269,4 +269,20 @@ TEST(StrokeMatcher, CellByCell) {
   EXPECT_EQ(TensakuScoreText(t), "3画中2画");
 }
 
+// A cell scribbled over with hundreds of strokes is judged in bounded time:
+// the first strokes are judged, the rest are extra.
+TEST(StrokeMatcher, ScribbledCellIsBounded) {
+  const TGlyph ni = FindGlyph(U'二');
+  std::vector<TWrittenStroke> w = WriteGlyph(ni, Exact);
+  for (int k = 0; k < 1000; ++k) {
+    const double x = 20 + (k * 37) % 70, y = 20 + (k * 53) % 70;
+    w.push_back(WriteStroke({{x, y}, {x + 3, y + 5}}, Exact));
+  }
+  w.push_back(WriteStroke(ni.Strokes[0].Points, Exact));  // past the judged ones
+  const TTensaku t = MatchStrokes({ni}, {kCell}, w, TStrictness::Normal);
+  EXPECT_EQ(t.Good, 2);
+  EXPECT_EQ(t.Extra.size(), 1001u);
+  EXPECT_EQ(t.Extra.back().WrittenNumber, 1003);
+}
+
 }  // namespace
