@@ -92,19 +92,22 @@ class TStrokeHand {
     }
     switch (shape.Ending) {
       case TStrokeEnding::Tome:
-      case TStrokeEnding::Ten:
+      case TStrokeEnding::Ten:  // (written by Dot)
+        // とめ: slows to the end, presses a little and rests, then lifts.
         Piece(from, end, true);
         Glide(s_, s_, pace_ * 0.2, pace_ * 0.2, p0_, p_.Tome);
         Hold(kTomeRest, pressure_);
         Lift();
         break;
       case TStrokeEnding::Hane:
+        // はね: stops where the hook turns off, then flicks along it.
         Piece(from, end, true);
         Hold(kHookRest, p_.Hook);
         Flick(length, p_.Hook);
         break;
       case TStrokeEnding::HaraiLeft:
       case TStrokeEnding::HaraiUp: {
+        // はらい: even for the first half, then ever faster and lighter.
         const double lighten = from + std::max(0.0, 0.5 * (length - from));
         Piece(from, lighten, false);
         Flick(length, p0_);

@@ -90,7 +90,8 @@ std::vector<double> TPathWalk::Corners(double degrees, double reach) const {
   }
   std::sort(turns.begin(), turns.end());  // sharpest first
   std::vector<double> corners;
-  for (const auto& [c, s] : turns) {
+  for (const auto& turn : turns) {
+    const double s = turn.second;
     const bool near = std::any_of(corners.begin(), corners.end(),
                                   [&](double k) { return std::abs(k - s) < reach; });
     if (!near) corners.push_back(s);

@@ -272,7 +272,8 @@ TPlacement SpreadPlacement(const std::vector<TLine>& model, const std::vector<TL
 // The scale and shift that lay the strokes found in place best over their
 // model strokes (least squares over corresponding points).
 TPlacement FittedPlacement(const std::vector<TLine>& model, const std::vector<TLine>& written,
-                           const TCellMatch& match, const std::vector<TStrokeVerdict>& verdicts) {
+                           const TCellMatch& match) {
+  const std::vector<TStrokeVerdict>& verdicts = match.Verdicts;
   double sx = 0, sy = 0, tx = 0, ty = 0;
   int n = 0;
   for (const auto& [i, j] : match.ClosePairs) {
@@ -339,7 +340,7 @@ TCellMatch JudgeCell(const std::vector<TLine>& model, const std::vector<TLine>& 
     const TCellMatch spread = MatchCell(model, written, SpreadPlacement(model, written), tol);
     if (Better(spread, best)) best = spread;
     if (best.Close > 0) {
-      const TPlacement fitted = FittedPlacement(model, written, best, best.Verdicts);
+      const TPlacement fitted = FittedPlacement(model, written, best);
       const TCellMatch refined = MatchCell(model, written, fitted, tol);
       if (refined.Close >= best.Close) best = refined;
     }
