@@ -29,11 +29,13 @@ TPolyline Reversed(TPolyline line) {
 
 double DiscreteFrechet(const TPolyline& a, const TPolyline& b) {
   if (a.empty() || b.empty()) return 0;
-  // One row of the coupling table at a time.
+  // One row of the coupling table at a time, on squared distances (the
+  // same order, no root until the end).
   std::vector<double> prev(b.size()), row(b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     for (std::size_t j = 0; j < b.size(); ++j) {
-      const double d = Distance(a[i], b[j]);
+      const double dx = a[i].X - b[j].X, dy = a[i].Y - b[j].Y;
+      const double d = dx * dx + dy * dy;
       double reach;
       if (i == 0 && j == 0)
         reach = d;
@@ -47,7 +49,7 @@ double DiscreteFrechet(const TPolyline& a, const TPolyline& b) {
     }
     std::swap(prev, row);
   }
-  return prev.back();
+  return std::sqrt(prev.back());
 }
 
 TPathWalk::TPathWalk(const TPolyline& line) : points_(line) {
