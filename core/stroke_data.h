@@ -1,6 +1,6 @@
-// The stroke order of every 常用漢字, hiragana and katakana, compiled into the
-// program (data/kanjivg/strokes.bin, derived from KanjiVG, CC BY-SA 3.0,
-// http://kanjivg.tagaini.net; written by tools/kanjivg_strokes.py).
+// The stroke order of every 常用漢字, hiragana and katakana, and of 々 and ー,
+// compiled into the program (data/kanjivg/strokes.bin, derived from KanjiVG,
+// CC BY-SA 3.0, http://kanjivg.tagaini.net; written by tools/kanjivg_strokes.py).
 //
 // A glyph lies in KanjiVG's 109 x 109 box, y growing downward. Its strokes
 // come in writing order; each is its centre line from where the brush lands

@@ -9,8 +9,8 @@ time (the build only embeds the file it wrote):
 
 KANJIVG_GIT_DIR is a clone (or bare mirror) of the KanjiVG repository; the
 SVGs are read with `git show COMMIT:kanji/XXXXX.svg`. Characters: every
-kanji of data/kanjivg/joyo_kanji.txt, hiragana U+3041-3096 and katakana
-U+30A1-30FA, each from its base file (no variant).
+kanji of data/kanjivg/joyo_kanji.txt, hiragana U+3041-3096, katakana
+U+30A1-30FA, and 々 and ー, each from its base file (no variant).
 
 For each stroke, in KanjiVG's writing order, the file keeps the centre line
 (the path's Bezier curves flattened, then thinned by Douglas-Peucker to a few
@@ -37,6 +37,9 @@ DATA = ROOT / "data" / "kanjivg"
 JOYO = DATA / "joyo_kanji.txt"
 OUT = DATA / "strokes.bin"
 
+# Marks of everyday writing besides the kana: the repeat mark and the long
+# vowel mark.
+MARKS = "々ー"
 FLATTEN_STEPS = 16  # points per cubic before thinning
 TOLERANCE = 0.3     # Douglas-Peucker tolerance in box units
 SCALE = 2           # stored units per box unit
@@ -61,7 +64,7 @@ def characters():
     kanji = [line.strip() for line in JOYO.read_text(encoding="utf-8").splitlines()
              if line.strip() and not line.startswith("#")]
     kana = [chr(c) for c in range(0x3041, 0x3097)] + [chr(c) for c in range(0x30A1, 0x30FB)]
-    return sorted(set(kanji) | set(kana), key=ord)
+    return sorted(set(kanji) | set(kana) | set(MARKS), key=ord)
 
 
 NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")

@@ -27,7 +27,7 @@ std::string Kinds(const TGlyph& g) {
   return out;
 }
 
-TEST(StrokeData, HoldsEveryJoyoKanjiAndKana) {
+TEST(StrokeData, HoldsEveryJoyoKanjiKanaAndMark) {
   const std::u32string joyo = JoyoKanji();
   EXPECT_EQ(joyo.size(), 2136u);
   for (char32_t c : std::u32string_view(U"𠮟塡剝頰亜腕"))
@@ -35,6 +35,7 @@ TEST(StrokeData, HoldsEveryJoyoKanjiAndKana) {
   std::u32string all = joyo;
   for (char32_t c = 0x3041; c <= 0x3096; ++c) all += c;
   for (char32_t c = 0x30A1; c <= 0x30FA; ++c) all += c;
+  all += U"々ー";  // the repeat and long vowel marks of everyday text
   const TStrokeData& data = BuiltInStrokeData();
   for (char32_t c : all) {
     ASSERT_TRUE(data.Has(c)) << EncodeUtf8(c);
