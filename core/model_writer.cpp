@@ -103,7 +103,7 @@ class TStrokeHand {
         // はね: stops where the hook turns off, then flicks along it.
         Piece(from, end, true);
         Hold(kHookRest, p_.Hook);
-        Flick(length, p_.Hook);
+        Flick(length, p_.Hook, true);
         break;
       case TStrokeEnding::HaraiLeft:
       case TStrokeEnding::HaraiUp: {
@@ -162,11 +162,14 @@ class TStrokeHand {
 
   // Leaves the paper while moving: speeds up toward `end` and lightens, and
   // lifts where the sweep the brush adds at that speed reaches the end.
-  void Flick(double end, int pressure) {
-    const double speedPx = std::max(kReleaseSpeed, 1.3 * pace_ / unitsPerPx_);
+  // `quick`: a hook's short flick, off at once at full speed so the brush's
+  // heading turns with it.
+  void Flick(double end, int pressure, bool quick = false) {
+    const double speedPx = std::max(kReleaseSpeed, (quick ? 2.0 : 1.3) * pace_ / unitsPerPx_);
     const double sweep = std::min(SweepLength(speedPx, body_) * unitsPerPx_, 0.3 * (end - s_));
     const double lift = std::max(s_, end - sweep);
-    Glide(s_, lift, pace_, speedPx * unitsPerPx_, pressure, p0_ * 3 / 10);
+    Glide(s_, lift, quick ? speedPx * unitsPerPx_ : pace_, speedPx * unitsPerPx_, pressure,
+          quick ? p0_ / 2 : p0_ * 3 / 10);
     t_ += kWriterTickMs;
     Emit(TPenEvent::TKind::Up, walk_.At(s_), pressure_, false);
   }
