@@ -68,7 +68,8 @@ def characters():
 
 
 NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
-TOKEN = re.compile(r"[MmCcSsLlHhVvZz]|" + NUMBER.pattern)
+# Any letter is a command, so one the converter does not know is an error.
+TOKEN = re.compile(r"[A-Za-z]|" + NUMBER.pattern)
 
 
 def cubic(p0, p1, p2, p3):
