@@ -54,6 +54,17 @@ struct TTaperShape::TCentres {
 };
 
 void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint8_t* cover) const {
+  CoverPixels(px, py, count, nullptr, cover);
+}
+
+void TTaperShape::GrainShifts(const int* px, const int* py, int count, float* shift) const {
+  const float grain = float(grain_);
+  for (int i = 0; i < count; ++i) shift[i] = grain * PaperGrain(px[i], py[i], grain_seed_);
+  for (int i = count; i < (count + 3) / 4 * 4; ++i) shift[i] = 0;
+}
+
+void TTaperShape::CoverPixels(const int* px, const int* py, int count, const float* shift,
+                              std::uint8_t* cover) const {
   if (count <= 0) return;
   const TCentres centres(t_, px, py);
   const F4 ux = F4::All(float(ux_)), uy = F4::All(float(uy_));
@@ -89,7 +100,9 @@ void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint
     const F4 sideA = Select(right, straightRight, straightLeft);
     const F4 sideB = Select(right, slantRight, slantLeft);
     const F4 byDisc = Or(byStart, byEnd);
-    const F4 c = SquareCoverage(Select(byDisc, discD, sideD), Select(byDisc, discA, sideA),
+    F4 d = Select(byDisc, discD, sideD);
+    if (shift) d = d + F4::Load(shift + i);
+    const F4 c = SquareCoverage(d, Select(byDisc, discA, sideA),
                                 Select(byDisc, discB, sideB)) *
                  scale;
     StoreBytes(c, cover + i);
