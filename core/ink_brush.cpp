@@ -176,7 +176,7 @@ TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int 
   // rests there, and a move down to the right first gives the head its cut.
   tip_.Press(Centre(x), Centre(y), 0.5 * body_, StillRadius(), t);
   droplet_ = tip_.Footprint();
-  tip_side_ = 1;
+  heading_x_ = 1, heading_y_ = 0;
   Lay(paper, droplet_, droplet_, 0, 0);
   return TakeChanged();
 }
@@ -264,11 +264,22 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
   load_.Use(length, speed);
   along_ += length;
   dryness_ = std::max(load_.Dryness(), lifting);
-  // Which side of the path the tip keeps to: the belly's side dries first.
+  // The path's heading (the last one while the belly stands still).
   const double mx = to.BX - from.BX, my = to.BY - from.BY;
-  const double side = (to.TY - to.BY) * mx - (to.TX - to.BX) * my;
-  if (side != 0) tip_side_ = side < 0 ? -1 : 1;
-  bristles_.Wet(dryness_, along_ - 0.5 * length, tip_side_);
+  const double moved = std::sqrt(mx * mx + my * my);
+  if (moved > 0) heading_x_ = mx / moved, heading_y_ = my / moved;
+  // Which side of the path the tip keeps to: the belly's side dries first.
+  const double nx = -heading_y_, ny = heading_x_;  // across the path
+  const double tipAcross = (to.TX - to.BX) * nx + (to.TY - to.BY) * ny;
+  bristles_.Wet(dryness_, along_ - 0.5 * length, tipAcross < 0 ? -1 : 1);
+  // The hairs lie across the whole footprint, from the tip's edge to the
+  // belly's: the streaks' frame is the band the footprint covers across the
+  // path, moved along it.
+  const double lo = std::min(-to.BR, tipAcross - to.TR), hi = std::max(to.BR, tipAcross + to.TR);
+  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+  const double back = moved > 0 ? 0 : 1;  // a frame with a heading even at rest
+  const TTaperShape frame({from.BX + mid * nx - back * heading_x_, from.BY + mid * ny - back * heading_y_,
+                           half, to.BX + mid * nx, to.BY + mid * ny, half});
 
   const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kEdgeGrain,
                           grain_seed_);
@@ -285,8 +296,8 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
   const bool fresh = fresh_;
   fresh_ = false;
   const TDisc bellyLaid{from.BX, from.BY, from.BR}, tipLaid{from.TX, from.TY, from.TR};
-  Piece(paper, belly, belly, fresh ? nullptr : &bellyLaid, nullptr, bellyDepth);
-  Piece(paper, tip, belly, fresh ? nullptr : &tipLaid, nullptr, depth(std::min(from.TR, to.TR)));
+  Piece(paper, belly, frame, fresh ? nullptr : &bellyLaid, nullptr, bellyDepth);
+  Piece(paper, tip, frame, fresh ? nullptr : &tipLaid, nullptr, depth(std::min(from.TR, to.TR)));
   // The footprints along the way, close enough that the ground between the
   // two paths is covered, each over the one before.
   const double spacing =
@@ -295,7 +306,7 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
   TTaperShape before = hull(from);
   for (int k = 1; k <= steps; ++k) {
     const TTaperShape now = hull(k == steps ? to : Between(from, to, double(k) / steps));
-    Piece(paper, now, belly, nullptr, fresh && k == 1 ? nullptr : &before, bellyDepth);
+    Piece(paper, now, frame, nullptr, fresh && k == 1 ? nullptr : &before, bellyDepth);
     before = now;
   }
   droplet_ = to;

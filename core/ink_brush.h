@@ -92,7 +92,7 @@ class TInkBrush {
   double body_ = 0;
   double along_ = 0;     // path length so far
   double dryness_ = 0;   // of the current step
-  double tip_side_ = 1;  // which side of the path the tip keeps to
+  double heading_x_ = 1, heading_y_ = 0;  // of the belly's last movement
   std::uint32_t grain_seed_ = 0;
   int pressure_ = 1024;
   bool active_ = false;

@@ -63,4 +63,4 @@ class TBrushTip {
 // The tip's reach from the belly's centre and its radius, as shares of the
 // belly's radius.
 inline constexpr double kTipReach = 2.0;
-inline constexpr double kTipRadius = 0.25;
+inline constexpr double kTipRadius = 0.55;

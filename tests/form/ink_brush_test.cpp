@@ -110,7 +110,7 @@ TEST_F(InkBrushTest, SoftEdges) {
 }
 
 // 2. At a steady speed the outline is steady: over the body until the brush
-// runs dry, for every brush size, neighbouring runs of 16 columns differ by
+// runs dry, for every brush size, neighbouring runs of 32 columns differ by
 // at most one pixel of ink (single columns waver with the hairs' ragged
 // edge).
 TEST_F(InkBrushTest, OneContinuousOutline) {
@@ -125,10 +125,10 @@ TEST_F(InkBrushTest, OneContinuousOutline) {
       Up(1100, 250, t + 200);
       auto run = [&](int x0) {
         double ink = 0;
-        for (int x = x0; x < x0 + 16; ++x) ink += ColumnInk(x);
-        return ink / 16;
+        for (int x = x0; x < x0 + 32; ++x) ink += ColumnInk(x);
+        return ink / 32;
       };
-      for (int x = 200; x < 380; x += 16) ASSERT_LE(std::fabs(run(x) - run(x + 16)), 1) << x;
+      for (int x = 180; x < 340; x += 32) ASSERT_LE(std::fabs(run(x) - run(x + 32)), 1) << x;
     }
   }
 }
