@@ -14,7 +14,7 @@ constexpr int kSweepPieces = 8;
 // breaks into streaks up to this dryness whatever ink is left.
 constexpr double kSweepDryness = 0.45;
 // How far (px) the paper's grain moves the edge in or out.
-constexpr double kEdgeGrain = 1.2;
+constexpr double kEdgeGrain = 0.9;
 // Streaks fade out on footprints thinner than this radius (px), so a fine
 // point never breaks into specks.
 constexpr double kStreakFrom = 1.5, kStreakFull = 4.5;
@@ -177,7 +177,7 @@ TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int 
   tip_.Press(Centre(x), Centre(y), 0.5 * body_, StillRadius(), t);
   droplet_ = tip_.Footprint();
   heading_x_ = 1, heading_y_ = 0;
-  Lay(paper, droplet_, droplet_, 0, 0);
+  Lay(paper, droplet_, droplet_, 0, 0, 0, true);
   return TakeChanged();
 }
 
@@ -190,7 +190,10 @@ TRect TInkBrush::Move(TBitmap& paper, int x, int y, std::int64_t t, int pressure
   tip_.Step(Centre(x), Centre(y), StillRadius(), RadiusFor(motion_.Speed()), t);
   const TDroplet to = tip_.Footprint();
   const double dx = to.BX - from.BX, dy = to.BY - from.BY;
-  Lay(paper, from, to, std::sqrt(dx * dx + dy * dy), motion_.Speed());
+  const double length = std::sqrt(dx * dx + dy * dy);
+  // The whole footprint where the hand comes to rest; while it moves on, the
+  // belly's and the tip's paths make the stroke.
+  Lay(paper, from, to, length, motion_.Speed(), 0, length == 0 && unstamped_);
   return TakeChanged();
 }
 
@@ -203,9 +206,11 @@ TRect TInkBrush::Release(TBitmap& paper, int x, int y, std::int64_t t) {
     motion_.Advance(x, y, t);
     const TDroplet from = droplet_;
     tip_.Step(droplet_.BX, droplet_.BY, StillRadius(), RadiusFor(motion_.Speed()), t);
-    Lay(paper, from, tip_.Footprint(), 0, 0);
+    Lay(paper, from, tip_.Footprint(), 0, 0, 0, true);
   } else if (settings_.Sweep && motion_.Speed() >= kSweepMinSpeed) {
     Sweep(paper);
+  } else if (unstamped_) {
+    Lay(paper, droplet_, droplet_, 0, 0, 0, true);  // the footprint it leaves
   }
   End();
   return TakeChanged();
@@ -254,13 +259,13 @@ void TInkBrush::Sweep(TBitmap& paper) {
                      start.TX + (px - start.TX) * u,
                      start.TY + (py - start.TY) * u,
                      std::max(kThinnestRadius, start.TR * thin)};
-    Lay(paper, last, d, length / kSweepPieces, speed, kSweepDryness * u);
+    Lay(paper, last, d, length / kSweepPieces, speed, kSweepDryness * u, true);
     last = d;
   }
 }
 
 void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, double length,
-                    double speed, double lifting) {
+                    double speed, double lifting, bool whole) {
   load_.Use(length, speed);
   along_ += length;
   dryness_ = std::max(load_.Dryness(), lifting);
@@ -298,16 +303,30 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
   const TDisc bellyLaid{from.BX, from.BY, from.BR}, tipLaid{from.TX, from.TY, from.TR};
   Piece(paper, belly, frame, fresh ? nullptr : &bellyLaid, nullptr, bellyDepth);
   Piece(paper, tip, frame, fresh ? nullptr : &tipLaid, nullptr, depth(std::min(from.TR, to.TR)));
-  // The footprints along the way, close enough that the ground between the
-  // two paths is covered, each over the one before.
-  const double spacing =
-      std::max(1.0, 0.8 * (std::min(from.BR, to.BR) + std::min(from.TR, to.TR)));
-  const int steps = std::max(1, int(std::ceil(length / spacing)));
-  TTaperShape before = hull(from);
-  for (int k = 1; k <= steps; ++k) {
-    const TTaperShape now = hull(k == steps ? to : Between(from, to, double(k) / steps));
-    Piece(paper, now, frame, nullptr, fresh && k == 1 ? nullptr : &before, bellyDepth);
-    before = now;
+  // Where the tip's path runs apart from the belly's, the ground between them
+  // is not covered by either: whole footprints along the way cover it.
+  auto apart = [&](const TDroplet& d) {
+    const double o = std::fabs((d.TX - d.BX) * nx + (d.TY - d.BY) * ny);
+    return o - d.TR > d.BR - 1;
+  };
+  if (fresh) stamped_ = false;
+  if (whole || apart(from) || apart(to)) {
+    // Close enough that the ground between the two paths is covered, each
+    // over the one laid before.
+    const double spacing =
+        std::max(1.0, 0.8 * (std::min(from.BR, to.BR) + std::min(from.TR, to.TR)));
+    const int steps = std::max(1, int(std::ceil(length / spacing)));
+    TTaperShape before = hull(stamp_);
+    for (int k = 1; k <= steps; ++k) {
+      const TTaperShape now = hull(k == steps ? to : Between(from, to, double(k) / steps));
+      Piece(paper, now, frame, nullptr, stamped_ ? &before : nullptr, bellyDepth);
+      before = now;
+      stamped_ = true;
+    }
+    stamp_ = to;
+    unstamped_ = false;
+  } else {
+    unstamped_ = true;
   }
   droplet_ = to;
 }

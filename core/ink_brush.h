@@ -69,10 +69,10 @@ class TInkBrush {
   double RadiusFor(double speed) const;
   // The footprint moves from `from` to `to` over `length` px of path at
   // `speed` (for the ink used), at least as dry as `lifting` (a brush
-  // leaving the paper): the belly's and the tip's paths and the footprints
-  // along them.
+  // leaving the paper): the belly's and the tip's paths, and the whole
+  // footprints along them when `whole` or where the paths run apart.
   void Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, double length, double speed,
-           double lifting = 0);
+           double lifting, bool whole);
   // One shape of a step; `laid` a disc or `laidShape` a shape it starts on
   // that was laid already. `frame` sets the streaks' direction across.
   void Piece(TBitmap& paper, const TTaperShape& shape, const TTaperShape& frame,
@@ -89,6 +89,9 @@ class TInkBrush {
   TBristles bristles_;
   TBrushTip tip_;
   TDroplet droplet_;  // the footprint at the last event
+  TDroplet stamp_;    // the last whole footprint laid
+  bool stamped_ = false;    // stamp_ was laid on the current mask
+  bool unstamped_ = false;  // the footprint moved on since
   double body_ = 0;
   double along_ = 0;     // path length so far
   double dryness_ = 0;   // of the current step

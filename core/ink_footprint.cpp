@@ -72,5 +72,5 @@ double InkBodyWidth(int brushSize) {
 }
 
 double SweepLength(double speed, double body) {
-  return std::min(speed * 0.03 + 0.75 * body, 2.5 * body + 20);
+  return std::min(speed * 0.01 + 1.4 * body, 2.5 * body + 20);
 }

@@ -47,7 +47,7 @@ double PressureShare(int pressure);
 double InkBodyWidth(int brushSize);
 
 // The sweep of a はね or はらい: length (px) for a release speed and body width,
-// at least most of a body width (a hook flicked from a rest clears the
+// more than a body width (a hook flicked from a rest clears the
 // stroke's edge), growing with the speed and bounded by a few body widths.
 double SweepLength(double speed, double body);
 // A release counts as moving when the hand moved within this time and at
