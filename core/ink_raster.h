@@ -24,25 +24,10 @@ inline constexpr double kHalfDiagonal = 0.70710678118654757;
 
 // The paper's grain at pixel (x, y) for a stroke's seed: -1 to 1, smooth
 // over a few pixels (values at every second pixel, blended between), so an
-// edge moved by it wavers as hairs leave it rather than speckling.
-inline std::uint32_t GrainNode(int ix, int iy, std::uint32_t seed) {
-  std::uint32_t h = std::uint32_t(ix) * 0x9E3779B1u ^ std::uint32_t(iy) * 0x85EBCA77u ^ seed;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  h *= 0x297A2D39u;
-  return h ^ (h >> 15);
-}
-inline float PaperGrain(int x, int y, std::uint32_t seed) {
-  auto node = [&](int ix, int iy) {
-    return float(GrainNode(ix, iy, seed) >> 8) * (2.0f / 16777216.0f) - 1.0f;
-  };
-  const int ix = x >> 1, iy = y >> 1;
-  const float fx = float(x & 1) * 0.5f + 0.25f, fy = float(y & 1) * 0.5f + 0.25f;
-  const float top = node(ix, iy) + (node(ix + 1, iy) - node(ix, iy)) * fx;
-  const float bottom = node(ix, iy + 1) + (node(ix + 1, iy + 1) - node(ix, iy + 1)) * fx;
-  return top + (bottom - top) * fy;
-}
+// edge moved by it wavers as hairs leave it rather than speckling. The
+// values repeat every 256 px; the seed shifts where a stroke's edge meets
+// them.
+float PaperGrain(int x, int y, std::uint32_t seed);
 
 struct TTaper {
   double X0 = 0, Y0 = 0, R0 = 0;  // start disc

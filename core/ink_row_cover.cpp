@@ -57,6 +57,46 @@ void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint
   CoverPixels(px, py, count, nullptr, cover);
 }
 
+namespace {
+
+// The grain's values at every second pixel over 256 x 256 px, from a fixed
+// hash: the same on every machine and in every run.
+constexpr int kGrainNodes = 128;
+
+struct TGrainNodes {
+  float Value[kGrainNodes][kGrainNodes];
+  TGrainNodes() {
+    for (int y = 0; y < kGrainNodes; ++y)
+      for (int x = 0; x < kGrainNodes; ++x) {
+        std::uint32_t h = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        h *= 0x297A2D39u;
+        h ^= h >> 15;
+        Value[y][x] = float(h >> 8) * (2.0f / 16777216.0f) - 1.0f;
+      }
+  }
+};
+
+const TGrainNodes& GrainNodes() {
+  static const TGrainNodes nodes;
+  return nodes;
+}
+
+}  // namespace
+
+float PaperGrain(int x, int y, std::uint32_t seed) {
+  const TGrainNodes& nodes = GrainNodes();
+  const unsigned ix = (unsigned(x) >> 1) + (seed & 0xFFu), iy = (unsigned(y) >> 1) + (seed >> 8 & 0xFFu);
+  const unsigned x0 = ix % kGrainNodes, x1 = (ix + 1) % kGrainNodes;
+  const unsigned y0 = iy % kGrainNodes, y1 = (iy + 1) % kGrainNodes;
+  const float fx = float(x & 1) * 0.5f + 0.25f, fy = float(y & 1) * 0.5f + 0.25f;
+  const float top = nodes.Value[y0][x0] + (nodes.Value[y0][x1] - nodes.Value[y0][x0]) * fx;
+  const float bottom = nodes.Value[y1][x0] + (nodes.Value[y1][x1] - nodes.Value[y1][x0]) * fx;
+  return top + (bottom - top) * fy;
+}
+
 void TTaperShape::GrainShifts(const int* px, const int* py, int count, float* shift) const {
   const float grain = float(grain_);
   for (int i = 0; i < count; ++i) shift[i] = grain * PaperGrain(px[i], py[i], grain_seed_);

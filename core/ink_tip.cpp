@@ -25,7 +25,7 @@ constexpr double kPressInMs = 25;
 // A moving belly may widen by this share of its full radius per px of path.
 constexpr double kWidenPerPx = 0.05;
 // A resting brush spreads by at most this share, with this time constant.
-constexpr double kRestSpread = 0.2;
+constexpr double kRestSpread = 0.3;
 constexpr double kRestSpreadMs = 60;
 // The finest a belly gets: a thread one pixel wide.
 constexpr double kThinnest = 0.5;
