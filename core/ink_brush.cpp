@@ -283,8 +283,9 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
   const double lo = std::min(-to.BR, tipAcross - to.TR), hi = std::max(to.BR, tipAcross + to.TR);
   const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
   const double back = moved > 0 ? 0 : 1;  // a frame with a heading even at rest
-  const TTaperShape frame({from.BX + mid * nx - back * heading_x_, from.BY + mid * ny - back * heading_y_,
-                           half, to.BX + mid * nx, to.BY + mid * ny, half});
+  const TTaperShape frame({from.BX + mid * nx - back * heading_x_,
+                           from.BY + mid * ny - back * heading_y_, half, to.BX + mid * nx,
+                           to.BY + mid * ny, half});
 
   const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kEdgeGrain,
                           grain_seed_);

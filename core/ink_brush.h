@@ -75,8 +75,8 @@ class TInkBrush {
            double lifting, bool whole);
   // One shape of a step; `laid` a disc or `laidShape` a shape it starts on
   // that was laid already. `frame` sets the streaks' direction across.
-  void Piece(TBitmap& paper, const TTaperShape& shape, const TTaperShape& frame,
-             const TDisc* laid, const TTaperShape* laidShape, double streakDepth);
+  void Piece(TBitmap& paper, const TTaperShape& shape, const TTaperShape& frame, const TDisc* laid,
+             const TTaperShape* laidShape, double streakDepth);
   void Sweep(TBitmap& paper);
   TRect TakeChanged();
   void Rebase(const TBitmap& paper);
@@ -88,13 +88,13 @@ class TInkBrush {
   TInkLoad load_;
   TBristles bristles_;
   TBrushTip tip_;
-  TDroplet droplet_;  // the footprint at the last event
-  TDroplet stamp_;    // the last whole footprint laid
+  TDroplet droplet_;        // the footprint at the last event
+  TDroplet stamp_;          // the last whole footprint laid
   bool stamped_ = false;    // stamp_ was laid on the current mask
   bool unstamped_ = false;  // the footprint moved on since
   double body_ = 0;
-  double along_ = 0;     // path length so far
-  double dryness_ = 0;   // of the current step
+  double along_ = 0;                      // path length so far
+  double dryness_ = 0;                    // of the current step
   double heading_x_ = 1, heading_y_ = 0;  // of the belly's last movement
   std::uint32_t grain_seed_ = 0;
   int pressure_ = 1024;

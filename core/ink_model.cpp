@@ -87,7 +87,8 @@ void TBristles::Wet(double dryness, double along, double tipSide) {
     const double n = noise_now_[i] * (1 - f) + noise_next_[i] * f;
     const double across = 2 * double(i) / count_ - 1;
     const double belly = 0.5 * (1 - side * across);  // 0 at the tip's edge, 1 at the belly's
-    const double own = threshold * (kTipSideDryness + (kBellySideDryness - kTipSideDryness) * belly);
+    const double own =
+        threshold * (kTipSideDryness + (kBellySideDryness - kTipSideDryness) * belly);
     ink_[std::size_t(i)] = std::clamp((n - own) / kStreakSoftness + 1, 0.0, 1.0);
   }
 }

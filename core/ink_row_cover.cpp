@@ -88,7 +88,8 @@ const TGrainNodes& GrainNodes() {
 
 float PaperGrain(int x, int y, std::uint32_t seed) {
   const TGrainNodes& nodes = GrainNodes();
-  const unsigned ix = (unsigned(x) >> 1) + (seed & 0xFFu), iy = (unsigned(y) >> 1) + (seed >> 8 & 0xFFu);
+  const unsigned ix = (unsigned(x) >> 1) + (seed & 0xFFu),
+                 iy = (unsigned(y) >> 1) + (seed >> 8 & 0xFFu);
   const unsigned x0 = ix % kGrainNodes, x1 = (ix + 1) % kGrainNodes;
   const unsigned y0 = iy % kGrainNodes, y1 = (iy + 1) % kGrainNodes;
   const float fx = float(x & 1) * 0.5f + 0.25f, fy = float(y & 1) * 0.5f + 0.25f;
@@ -142,9 +143,8 @@ void TTaperShape::CoverPixels(const int* px, const int* py, int count, const flo
     const F4 byDisc = Or(byStart, byEnd);
     F4 d = Select(byDisc, discD, sideD);
     if (shift) d = d + F4::Load(shift + i);
-    const F4 c = SquareCoverage(d, Select(byDisc, discA, sideA),
-                                Select(byDisc, discB, sideB)) *
-                 scale;
+    const F4 c =
+        SquareCoverage(d, Select(byDisc, discA, sideA), Select(byDisc, discB, sideB)) * scale;
     StoreBytes(c, cover + i);
   }
 }

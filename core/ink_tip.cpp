@@ -50,7 +50,10 @@ void TBrushTip::Press(double x, double y, double full, double still, std::int64_
 
 void TBrushTip::Hold(double dx, double dy) {
   const double length = std::sqrt(dx * dx + dy * dy);
-  if (!(length > 0)) return;
+  if (!(length > 0)) {
+    hold_x_ = hold_y_ = 0;  // held as a writer holds it, from the next press
+    return;
+  }
   hold_x_ = dx / length, hold_y_ = dy / length;
 }
 

@@ -34,8 +34,9 @@ class TBrushTip {
   // The hand at (x, y) at time t; `still` as at the press, `target` the
   // radius the speed allows (at most still). Returns whether it moved.
   bool Step(double x, double y, double still, double target, std::int64_t t);
-  // The direction the tip is held in when the hand does not drag it: a unit
-  // vector from the belly toward the tip (a pen's tilt sets it).
+  // The direction the tip is held in when the hand does not drag it, from
+  // the belly toward the tip (a pen's tilt sets it), from the next press on;
+  // (0, 0): toward the upper left, as a 楷書 writer holds it.
   void Hold(double dx, double dy);
 
   TDroplet Footprint() const;
