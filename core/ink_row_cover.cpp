@@ -84,10 +84,8 @@ const TGrainNodes& GrainNodes() {
   return nodes;
 }
 
-}  // namespace
-
-float PaperGrain(int x, int y, std::uint32_t seed) {
-  const TGrainNodes& nodes = GrainNodes();
+// The grain at pixel (x, y): the four nearest values blended.
+inline float GrainAt(const TGrainNodes& nodes, int x, int y, std::uint32_t seed) {
   const unsigned ix = (unsigned(x) >> 1) + (seed & 0xFFu),
                  iy = (unsigned(y) >> 1) + (seed >> 8 & 0xFFu);
   const unsigned x0 = ix % kGrainNodes, x1 = (ix + 1) % kGrainNodes;
@@ -98,9 +96,16 @@ float PaperGrain(int x, int y, std::uint32_t seed) {
   return top + (bottom - top) * fy;
 }
 
+}  // namespace
+
+float PaperGrain(int x, int y, std::uint32_t seed) {
+  return GrainAt(GrainNodes(), x, y, seed);
+}
+
 void TTaperShape::GrainShifts(const int* px, const int* py, int count, float* shift) const {
   const float grain = float(grain_);
-  for (int i = 0; i < count; ++i) shift[i] = grain * PaperGrain(px[i], py[i], grain_seed_);
+  const TGrainNodes& nodes = GrainNodes();
+  for (int i = 0; i < count; ++i) shift[i] = grain * GrainAt(nodes, px[i], py[i], grain_seed_);
   for (int i = count; i < (count + 3) / 4 * 4; ++i) shift[i] = 0;
 }
 
