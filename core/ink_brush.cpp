@@ -193,7 +193,7 @@ TRect TInkBrush::Move(TBitmap& paper, int x, int y, std::int64_t t, int pressure
   const double length = std::sqrt(dx * dx + dy * dy);
   // The whole footprint where the hand comes to rest; while it moves on, the
   // belly's and the tip's paths make the stroke.
-  Lay(paper, from, to, length, motion_.Speed(), 0, length == 0 && unstamped_);
+  Lay(paper, from, to, length, motion_.Speed(), 0, length == 0 && unstamped_ && tip_.Resting(t));
   return TakeChanged();
 }
 
@@ -287,6 +287,11 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
                            from.BY + mid * ny - back * heading_y_, half, to.BX + mid * nx,
                            to.BY + mid * ny, half});
 
+  auto same = [](const TDroplet& a, const TDroplet& b) {
+    return a.BX == b.BX && a.BY == b.BY && a.BR == b.BR && a.TX == b.TX && a.TY == b.TY &&
+           a.TR == b.TR;
+  };
+  if (!whole && !fresh_ && same(from, to)) return;  // a report without change lays nothing new
   const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kEdgeGrain,
                           grain_seed_);
   const TTaperShape tip({from.TX, from.TY, from.TR, to.TX, to.TY, to.TR}, kEdgeGrain, grain_seed_);

@@ -27,6 +27,8 @@ constexpr double kWidenPerPx = 0.05;
 // A resting brush spreads by at most this share, with this time constant.
 constexpr double kRestSpread = 0.3;
 constexpr double kRestSpreadMs = 60;
+// A pause shorter than this is a slow hand between reports, not a rest.
+constexpr std::int64_t kRestAfterMs = 16;
 // The finest a belly gets: a thread one pixel wide.
 constexpr double kThinnest = 0.5;
 
@@ -76,7 +78,8 @@ bool TBrushTip::Step(double x, double y, double still, double target, std::int64
     has_moved_ = true;
   } else if (has_moved_) {
     // At rest: a little spread, never beyond what the pressure allows.
-    const double spread = 1 + kRestSpread * (1 - FilterRemains(kRestSpreadMs, t - moved_at_));
+    const double spread =
+        1 + kRestSpread * (1 - FilterRemains(kRestSpreadMs, t - moved_at_ - kRestAfterMs));
     belly_ = std::max(kThinnest, std::min(still, moving_ * spread));
   }
   x_ = x, y_ = y;
@@ -95,6 +98,10 @@ void TBrushTip::Drag(double mx, double my, double length) {
   const double n = std::sqrt(nx * nx + ny * ny);
   if (!(n > 1e-9)) return;
   dx_ = nx / n, dy_ = ny / n;
+}
+
+bool TBrushTip::Resting(std::int64_t t) const {
+  return !has_moved_ || t - moved_at_ > kRestAfterMs;
 }
 
 TDroplet TBrushTip::Footprint() const {

@@ -39,6 +39,10 @@ class TBrushTip {
   // (0, 0): toward the upper left, as a 楷書 writer holds it.
   void Hold(double dx, double dy);
 
+  // True when the hand has rested at time t (no movement for longer than a
+  // slow hand leaves between reports).
+  bool Resting(std::int64_t t) const;
+
   TDroplet Footprint() const;
   // The footprint with the belly's radius `belly` at (x, y), the tip's
   // direction as now.
