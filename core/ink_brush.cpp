@@ -59,6 +59,9 @@ struct InkSink {
   }
   TRect ChangedRect() const { return left < right ? TRect{left, top, right, bottom} : TRect{}; }
 
+  // Full cover laid already: nothing more can go on the pixel.
+  bool Full(int x, int y) const { return mask.Value(x, y) == 255; }
+
   // The paper as it was at the press under pixel x of the current row, whose
   // mask held `laid`: where the stroke has laid nothing yet, the paper itself
   // still holds it, and reading it spares a second cache line per pixel.

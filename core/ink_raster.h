@@ -279,7 +279,9 @@ struct TEdgeBatch {
 // Reports the pixels of `shape` within `clip` to `sink`:
 //   sink.Run(y, x0, x1)      pixels x0 .. x1 - 1 of row y wholly covered;
 //   sink.Edges(x, y, cover, n)  n edge pixels (x[i], y[i]) in rows' order,
-//                               with coverage cover[i] (0..255).
+//                               with coverage cover[i] (0..255);
+//   sink.Full(x, y)          (optional) true where nothing can add to pixel
+//                               (x, y): it is left out of the edge pixels.
 // Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
 // starts on the disc the previous piece ended with, which has laid them
 // already, and so are the pixels whose coverage that disc alone gives, so
@@ -304,9 +306,14 @@ void RasterTaperIn(const TTaperShape& shape, const TRect& clip, Sink& sink, cons
   };
   const TRowsWithin within(shape, clip);
   const int top = within.Top, bottom = within.Bottom;
-  // Edge pixels are gathered, the wholly covered run goes out at once.
+  // Edge pixels are gathered, the wholly covered run goes out at once. A
+  // sink that knows which pixels are covered in full already has those left
+  // out: nothing can add to them.
   auto edges = [&](int y, int from, int to) {
     for (int x = from; x < to; ++x) {
+      if constexpr (requires { sink.Full(x, y); }) {
+        if (sink.Full(x, y)) continue;
+      }
       if (batch.Count == TEdgeBatch::kSize) flush();
       const int i = batch.Count++;
       batch.X[i] = x, batch.Y[i] = y;
