@@ -212,9 +212,8 @@ TRect TInkBrush::Release(TBitmap& paper, int x, int y, std::int64_t t) {
     Lay(paper, from, tip_.Footprint(), 0, 0, 0, true);
   } else if (settings_.Sweep && motion_.Speed() >= kSweepMinSpeed) {
     Sweep(paper);
-  } else if (unstamped_) {
-    Lay(paper, droplet_, droplet_, 0, 0, 0, true);  // the footprint it leaves
   }
+  if (unstamped_) Lay(paper, droplet_, droplet_, 0, 0, 0, true);  // the footprint it leaves
   End();
   return TakeChanged();
 }
@@ -280,6 +279,11 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
   const double nx = -heading_y_, ny = heading_x_;  // across the path
   const double tipAcross = (to.TX - to.BX) * nx + (to.TY - to.BY) * ny;
   bristles_.Wet(dryness_, along_ - 0.5 * length, tipAcross < 0 ? -1 : 1);
+  auto same = [](const TDroplet& a, const TDroplet& b) {
+    return a.BX == b.BX && a.BY == b.BY && a.BR == b.BR && a.TX == b.TX && a.TY == b.TY &&
+           a.TR == b.TR;
+  };
+  if (!whole && !fresh_ && same(from, to)) return;  // a report without change lays nothing new
   // The hairs lie across the whole footprint, from the tip's edge to the
   // belly's: the streaks' frame is the band the footprint covers across the
   // path, moved along it.
@@ -290,11 +294,6 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
                            from.BY + mid * ny - back * heading_y_, half, to.BX + mid * nx,
                            to.BY + mid * ny, half});
 
-  auto same = [](const TDroplet& a, const TDroplet& b) {
-    return a.BX == b.BX && a.BY == b.BY && a.BR == b.BR && a.TX == b.TX && a.TY == b.TY &&
-           a.TR == b.TR;
-  };
-  if (!whole && !fresh_ && same(from, to)) return;  // a report without change lays nothing new
   const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kEdgeGrain,
                           grain_seed_);
   const TTaperShape tip({from.TX, from.TY, from.TR, to.TX, to.TY, to.TR}, kEdgeGrain, grain_seed_);
