@@ -13,11 +13,11 @@ constexpr int kSweepPieces = 8;
 // A sweep leaves the paper: toward its point fewer bristles touch, so it
 // breaks into streaks up to this dryness whatever ink is left.
 constexpr double kSweepDryness = 0.45;
-
-// Where the tip touches before the press, across and up by this share of the
-// body's radius, and its radius there.
-constexpr double kPressInReach = 0.5;
-constexpr double kPressInTip = 0.4;
+// How far (px) the paper's grain moves the edge in or out.
+constexpr double kEdgeGrain = 0.9;
+// Streaks fade out on footprints thinner than this radius (px), so a fine
+// point never breaks into specks.
+constexpr double kStreakFrom = 1.5, kStreakFull = 4.5;
 
 // A pointer position is the centre of its pixel.
 double Centre(int v) {
@@ -32,9 +32,10 @@ struct InkSink {
   std::size_t paperStride;
   const std::uint32_t* base;  // the pixels ink is laid over
   std::size_t baseStride;
-  const TTaperShape& shape;
+  const TTaperShape& shape;  // the frame across which streaks run
   const TBristles& bristles;
   bool dry;
+  double streakDepth;  // 1: streaks as the bristles have them, 0: none
   std::uint32_t ink;
   const std::uint8_t* alpha;  // opacity per coverage at the stroke's density
   bool opaque;                // full cover lays the ink itself: wet, at full density
@@ -58,6 +59,9 @@ struct InkSink {
   }
   TRect ChangedRect() const { return left < right ? TRect{left, top, right, bottom} : TRect{}; }
 
+  // Full cover laid already: nothing more can go on the pixel.
+  bool Full(int x, int y) const { return mask.Value(x, y) == 255; }
+
   // The paper as it was at the press under pixel x of the current row, whose
   // mask held `laid`: where the stroke has laid nothing yet, the paper itself
   // still holds it, and reading it spares a second cache line per pixel.
@@ -79,8 +83,10 @@ struct InkSink {
   void Streak(const int* xs, const int* ys, int n, std::uint8_t* cover) const {
     float across[kMostStreaked + 3];
     shape.AcrossPixels(xs, ys, n, across);
-    for (int i = 0; i < n; ++i)
-      cover[i] = std::uint8_t(unsigned(cover[i] * bristles.InkAt(across[i]) + 0.5));
+    for (int i = 0; i < n; ++i) {
+      const double ink = 1 - streakDepth * (1 - bristles.InkAt(across[i]));
+      cover[i] = std::uint8_t(unsigned(cover[i] * ink + 0.5));
+    }
   }
   void Edges(const int* xs, const int* ys, const std::uint8_t* plain, int count) {
     std::uint8_t streaked[kMostStreaked];
@@ -163,16 +169,18 @@ TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int 
   motion_.Start(x, y, t);
   load_.Fill();
   body_ = InkBodyWidth(settings_.BrushSize);
-  bristles_.Reset(InkSeed(x, y, t, pressure), body_);
+  const std::uint64_t seed = InkSeed(x, y, t, pressure);
+  bristles_.Reset(seed, body_);
+  grain_seed_ = std::uint32_t(seed >> 32);
   pressure_ = pressure;
   along_ = 0;
   active_ = true;
-  x_ = Centre(x), y_ = Centre(y);
-  r_ = RadiusFor(0);
-  // 打ち込み: the tip touches above and to the left and the brush is pressed
-  // down to the right into its full body, which gives the head its corner.
-  const double tip = kPressInReach * r_;
-  Piece(paper, {x_ - tip, y_ - tip, kPressInTip * r_, x_, y_, r_}, 0, 0);
+  // The brush lands, its tip to the upper left; it is pressed in while it
+  // rests there, and a move down to the right first gives the head its cut.
+  tip_.Press(Centre(x), Centre(y), 0.5 * body_, StillRadius(), t);
+  droplet_ = tip_.Footprint();
+  heading_x_ = 1, heading_y_ = 0;
+  Lay(paper, droplet_, droplet_, 0, 0, 0, true);
   return TakeChanged();
 }
 
@@ -181,27 +189,31 @@ TRect TInkBrush::Move(TBitmap& paper, int x, int y, std::int64_t t, int pressure
   if (rebase_) Rebase(paper);
   motion_.Advance(x, y, t);
   pressure_ = pressure;
-  const double r = RadiusFor(motion_.Speed());
-  const double cx = Centre(x), cy = Centre(y);
-  const double dx = cx - x_, dy = cy - y_;
-  Piece(paper, {x_, y_, r_, cx, cy, r}, std::sqrt(dx * dx + dy * dy), motion_.Speed());
-  x_ = cx, y_ = cy, r_ = r;
+  const TDroplet from = droplet_;
+  tip_.Step(Centre(x), Centre(y), StillRadius(), RadiusFor(motion_.Speed()), t);
+  const TDroplet to = tip_.Footprint();
+  const double dx = to.BX - from.BX, dy = to.BY - from.BY;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  // The whole footprint where the hand comes to rest; while it moves on, the
+  // belly's and the tip's paths make the stroke.
+  Lay(paper, from, to, length, motion_.Speed(), 0, length == 0 && unstamped_ && tip_.Resting(t));
   return TakeChanged();
 }
 
 TRect TInkBrush::Release(TBitmap& paper, int x, int y, std::int64_t t) {
   if (!active_) return {};
   if (rebase_) Rebase(paper);
-  if (Centre(x) != x_ || Centre(y) != y_) Move(paper, x, y, t, pressure_);
+  if (Centre(x) != droplet_.BX || Centre(y) != droplet_.BY) Move(paper, x, y, t, pressure_);
   if (t - motion_.LastMoved() >= kInkRestMs) {
-    // とめ: the hand rested, the brush settles to its full width there.
+    // とめ: the hand rested, the belly spread a little there.
     motion_.Advance(x, y, t);
-    const double r = RadiusFor(motion_.Speed());
-    Piece(paper, {x_, y_, r_, x_, y_, r}, 0, 0);
-    r_ = r;
+    const TDroplet from = droplet_;
+    tip_.Step(droplet_.BX, droplet_.BY, StillRadius(), RadiusFor(motion_.Speed()), t);
+    Lay(paper, from, tip_.Footprint(), 0, 0, 0, true);
   } else if (settings_.Sweep && motion_.Speed() >= kSweepMinSpeed) {
     Sweep(paper);
   }
+  if (unstamped_) Lay(paper, droplet_, droplet_, 0, 0, 0, true);  // the footprint it leaves
   End();
   return TakeChanged();
 }
@@ -218,12 +230,17 @@ void TInkBrush::Rebase(const TBitmap& paper) {
   fresh_ = true;
 }
 
-double TInkBrush::RadiusFor(double speed) const {
-  return std::max(kThinnestRadius, 0.5 * body_ * SpeedShare(speed) * PressureShare(pressure_));
+double TInkBrush::StillRadius() const {
+  return std::max(kThinnestRadius, 0.5 * body_ * PressureShare(pressure_));
 }
 
-// はね and はらい: the brush leaves the paper along the hand's heading, thinning
-// to a point over a length that grows with the release speed.
+double TInkBrush::RadiusFor(double speed) const {
+  return std::max(kThinnestRadius, StillRadius() * SpeedShare(speed));
+}
+
+// はね and はらい: the brush leaves the paper along the hand's heading, belly
+// and tip closing on one point while they thin, over a length that grows
+// with the release speed.
 void TInkBrush::Sweep(TBitmap& paper) {
   const double vx = motion_.VelocityX(), vy = motion_.VelocityY();
   const double v = std::sqrt(vx * vx + vy * vy);
@@ -231,25 +248,99 @@ void TInkBrush::Sweep(TBitmap& paper) {
   const double hx = vx / v, hy = vy / v;
   const double speed = motion_.Speed();
   const double length = SweepLength(speed, body_);
-  double px = x_, py = y_, pr = r_;
+  const TDroplet start = droplet_;
+  const double px = start.BX + hx * length, py = start.BY + hy * length;
+  TDroplet last = start;
   for (int k = 1; k <= kSweepPieces; ++k) {
     const double u = double(k) / kSweepPieces;
-    const double x = x_ + hx * length * u, y = y_ + hy * length * u;
     // Thins fast at first, then runs out in a long fine point.
-    const double r = std::max(kThinnestRadius, r_ * (1 - u) * std::sqrt(1 - u));
-    Piece(paper, {px, py, pr, x, y, r}, length / kSweepPieces, speed, kSweepDryness * u);
-    px = x, py = y, pr = r;
+    const double thin = (1 - u) * std::sqrt(1 - u);
+    const TDroplet d{start.BX + (px - start.BX) * u,
+                     start.BY + (py - start.BY) * u,
+                     std::max(kThinnestRadius, start.BR * thin),
+                     start.TX + (px - start.TX) * u,
+                     start.TY + (py - start.TY) * u,
+                     std::max(kThinnestRadius, start.TR * thin)};
+    Lay(paper, last, d, length / kSweepPieces, speed, kSweepDryness * u, true);
+    last = d;
   }
-  x_ = px, y_ = py, r_ = pr;
 }
 
-void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double speed,
-                      double lifting) {
+void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, double length,
+                    double speed, double lifting, bool whole) {
   load_.Use(length, speed);
   along_ += length;
-  const double dryness = std::max(load_.Dryness(), lifting);
-  bristles_.Wet(dryness, along_ - 0.5 * length);
-  const TTaperShape shape(taper);
+  dryness_ = std::max(load_.Dryness(), lifting);
+  // The path's heading (the last one while the belly stands still).
+  const double mx = to.BX - from.BX, my = to.BY - from.BY;
+  const double moved = std::sqrt(mx * mx + my * my);
+  if (moved > 0) heading_x_ = mx / moved, heading_y_ = my / moved;
+  // Which side of the path the tip keeps to: the belly's side dries first.
+  const double nx = -heading_y_, ny = heading_x_;  // across the path
+  const double tipAcross = (to.TX - to.BX) * nx + (to.TY - to.BY) * ny;
+  bristles_.Wet(dryness_, along_ - 0.5 * length, tipAcross < 0 ? -1 : 1);
+  auto same = [](const TDroplet& a, const TDroplet& b) {
+    return a.BX == b.BX && a.BY == b.BY && a.BR == b.BR && a.TX == b.TX && a.TY == b.TY &&
+           a.TR == b.TR;
+  };
+  if (!whole && !fresh_ && same(from, to)) return;  // a report without change lays nothing new
+  // The hairs lie across the whole footprint, from the tip's edge to the
+  // belly's: the streaks' frame is the band the footprint covers across the
+  // path, moved along it.
+  const double lo = std::min(-to.BR, tipAcross - to.TR), hi = std::max(to.BR, tipAcross + to.TR);
+  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+  const double back = moved > 0 ? 0 : 1;  // a frame with a heading even at rest
+  const TTaperShape frame({from.BX + mid * nx - back * heading_x_,
+                           from.BY + mid * ny - back * heading_y_, half, to.BX + mid * nx,
+                           to.BY + mid * ny, half});
+
+  const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kEdgeGrain,
+                          grain_seed_);
+  const TTaperShape tip({from.TX, from.TY, from.TR, to.TX, to.TY, to.TR}, kEdgeGrain, grain_seed_);
+  auto hull = [&](const TDroplet& d) {
+    return TTaperShape({d.BX, d.BY, d.BR, d.TX, d.TY, d.TR}, kEdgeGrain, grain_seed_);
+  };
+  auto depth = [](double r) {
+    return std::clamp((r - kStreakFrom) / (kStreakFull - kStreakFrom), 0.0, 1.0);
+  };
+  const double bellyDepth = depth(std::min(from.BR, to.BR));
+  // The belly's path and the tip's, each from the disc the last step ended
+  // with, unless the mask was just started afresh.
+  const bool fresh = fresh_;
+  fresh_ = false;
+  const TDisc bellyLaid{from.BX, from.BY, from.BR}, tipLaid{from.TX, from.TY, from.TR};
+  Piece(paper, belly, frame, fresh ? nullptr : &bellyLaid, nullptr, bellyDepth);
+  Piece(paper, tip, frame, fresh ? nullptr : &tipLaid, nullptr, depth(std::min(from.TR, to.TR)));
+  // Where the tip's path runs apart from the belly's, the ground between them
+  // is not covered by either: whole footprints along the way cover it.
+  auto apart = [&](const TDroplet& d) {
+    const double o = std::fabs((d.TX - d.BX) * nx + (d.TY - d.BY) * ny);
+    return o - d.TR > d.BR - 1;
+  };
+  if (fresh) stamped_ = false;
+  if (whole || apart(from) || apart(to)) {
+    // Close enough that the ground between the two paths is covered, each
+    // over the one laid before.
+    const double spacing =
+        std::max(1.0, 0.8 * (std::min(from.BR, to.BR) + std::min(from.TR, to.TR)));
+    const int steps = std::max(1, int(std::ceil(length / spacing)));
+    TTaperShape before = hull(stamp_);
+    for (int k = 1; k <= steps; ++k) {
+      const TTaperShape now = hull(k == steps ? to : Between(from, to, double(k) / steps));
+      Piece(paper, now, frame, nullptr, stamped_ ? &before : nullptr, bellyDepth);
+      before = now;
+      stamped_ = true;
+    }
+    stamp_ = to;
+    unstamped_ = false;
+  } else {
+    unstamped_ = true;
+  }
+  droplet_ = to;
+}
+
+void TInkBrush::Piece(TBitmap& paper, const TTaperShape& shape, const TTaperShape& frame,
+                      const TDisc* laid, const TTaperShape* laidShape, double streakDepth) {
   const TRect clip{0, 0, std::min(paper.Width(), base_.Width()),
                    std::min(paper.Height(), base_.Height())};
   if (clip.IsEmpty()) return;
@@ -268,18 +359,18 @@ void TInkBrush::Piece(TBitmap& paper, const TTaper& taper, double length, double
                std::size_t(paper.Width()),
                base_.PixelsFor(box),
                std::size_t(base_.Width()),
-               shape,
+               frame,
                bristles_,
-               dryness > 0,
+               dryness_ > 0 && streakDepth > 0,
+               streakDepth,
                ToPixel(settings_.Color),
                alpha_,
-               dryness <= 0 && alpha_[255] == 255};
-  // The start disc is the last piece's end, laid already, unless the mask
-  // was just started afresh.
-  const TDisc laid{taper.X0, taper.Y0, taper.R0};
-  RasterTaper(shape, clip, sink, fresh_ ? nullptr : &laid);
+               (dryness_ <= 0 || streakDepth <= 0) && alpha_[255] == 255};
+  if (laidShape)
+    RasterTaperOver(shape, clip, sink, *laidShape);
+  else
+    RasterTaper(shape, clip, sink, laid);
   changed_ = UnionRect(changed_, sink.ChangedRect());
-  fresh_ = false;
 }
 
 TRect TInkBrush::TakeChanged() {

@@ -1,15 +1,23 @@
-// The ink brush: a stroke is the area its round footprint sweeps, its width
-// changing smoothly from event to event with the hand's speed and the pen's
-// pressure, laid as anti-aliased ink over the paper as it was at the press.
+// The ink brush: a stroke is the area its footprint sweeps, the droplet of a
+// pressed brush's belly and tip (core/ink_tip.h), its size changing smoothly
+// from event to event with the hand's speed and the pen's pressure, laid as
+// anti-aliased ink with a slightly ragged edge over the paper as it was at
+// the press.
 //
-// - 起筆: a press from rest lays the full body, which the stroke narrows from
-//   as the hand gathers speed.
-// - 送筆: slow is broad, fast is slim (core/ink_footprint.h).
-// - 終筆: a release after a rest ends round at full width (とめ); a release
-//   while moving, with sweeps on, runs on along the hand's heading and
-//   tapers to a point (はね, はらい), drawn while the release is handled.
+// - 起筆: the brush lands with its tip to the upper left and is pressed in
+//   to its full belly while it rests; a press that moves down to the right
+//   before it turns leaves the head's angular cut. A hand already moving as
+//   it lands is slim from the start.
+// - 送筆: slow is broad, fast is slim (core/ink_footprint.h); the tip keeps
+//   to the upper or left edge, so verticals come out wider than horizontals
+//   and a corner turned after a rest gets a shoulder.
+// - 終筆: a release after a rest ends where the belly spread a little (とめ);
+//   a release while moving, with sweeps on, runs on along the hand's heading,
+//   belly and tip closing to a point (はね, はらい), drawn while the release is
+//   handled.
 // - Ink: density sets the opacity, ink over earlier ink grows darker, and a
-//   brush running low breaks into dry streaks (core/ink_model.h).
+//   brush running low breaks into dry streaks along the hairs, on the belly's
+//   side first (core/ink_model.h).
 //
 // Every event draws what it adds before it returns; nothing changes later.
 #pragma once
@@ -21,6 +29,7 @@
 #include "core/ink_mask.h"
 #include "core/ink_model.h"
 #include "core/ink_raster.h"
+#include "core/ink_tip.h"
 
 struct TInkSettings {
   int BrushSize = 30;      // one of the five sizes; sets the body width
@@ -45,17 +54,31 @@ class TInkBrush {
   // The paper's content is being replaced during the stroke: from the next
   // event on, ink is laid over the paper as it is then.
   void PaperReplaced() { rebase_ = active_; }
+  // The direction the brush's tip points, from the belly toward the tip (a
+  // pen's tilt or rotation): kept for later strokes too. (0, 0) goes back
+  // to the tip held toward the upper left.
+  void HoldTip(double dx, double dy) { tip_.Hold(dx, dy); }
 
   bool Active() const { return active_; }
-  // The footprint's radius at the last event (px).
-  double Radius() const { return r_; }
+  // The belly's radius at the last event (px).
+  double Radius() const { return droplet_.BR; }
+  // The footprint at the last event.
+  const TDroplet& Footprint() const { return droplet_; }
   double InkLoad() const { return load_.Load(); }
 
  private:
+  double StillRadius() const;
   double RadiusFor(double speed) const;
-  // One piece of the footprint's path, drawn at `speed` (for the ink used),
-  // at least as dry as `lifting` (a brush leaving the paper).
-  void Piece(TBitmap& paper, const TTaper& taper, double length, double speed, double lifting = 0);
+  // The footprint moves from `from` to `to` over `length` px of path at
+  // `speed` (for the ink used), at least as dry as `lifting` (a brush
+  // leaving the paper): the belly's and the tip's paths, and the whole
+  // footprints along them when `whole` or where the paths run apart.
+  void Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, double length, double speed,
+           double lifting, bool whole);
+  // One shape of a step; `laid` a disc or `laidShape` a shape it starts on
+  // that was laid already. `frame` sets the streaks' direction across.
+  void Piece(TBitmap& paper, const TTaperShape& shape, const TTaperShape& frame, const TDisc* laid,
+             const TTaperShape* laidShape, double streakDepth);
   void Sweep(TBitmap& paper);
   TRect TakeChanged();
   void Rebase(const TBitmap& paper);
@@ -66,9 +89,16 @@ class TInkBrush {
   TInkMotion motion_;
   TInkLoad load_;
   TBristles bristles_;
+  TBrushTip tip_;
+  TDroplet droplet_;        // the footprint at the last event
+  TDroplet stamp_;          // the last whole footprint laid
+  bool stamped_ = false;    // stamp_ was laid on the current mask
+  bool unstamped_ = false;  // the footprint moved on since
   double body_ = 0;
-  double x_ = 0, y_ = 0, r_ = 0;  // the last footprint
-  double along_ = 0;              // path length so far
+  double along_ = 0;                      // path length so far
+  double dryness_ = 0;                    // of the current step
+  double heading_x_ = 1, heading_y_ = 0;  // of the belly's last movement
+  std::uint32_t grain_seed_ = 0;
   int pressure_ = 1024;
   bool active_ = false;
   bool rebase_ = false;

@@ -7,7 +7,11 @@
 
 namespace {
 
-constexpr double kSpeedTauMs = 40;            // the width answers the hand within a few tens of ms
+// The width answers a hand that speeds up within a few ms (a flick, a hand
+// already moving as the brush lands, is slim from its first report) and one
+// that slows down within a few tens of ms.
+constexpr double kSpeedUpTauMs = 8;
+constexpr double kSpeedTauMs = 40;
 constexpr double kHeadingTauMs = 20;          // the heading follows the last turns quickly
 constexpr std::int64_t kLongestGapMs = 4096;  // after this, every filter has settled
 
@@ -43,7 +47,7 @@ void TInkMotion::Advance(double x, double y, std::int64_t t) {
   const double s = pending_ * 1000 / double(ms);
   const double sx = pending_dx_ * 1000 / double(ms), sy = pending_dy_ * 1000 / double(ms);
   pending_ = pending_dx_ = pending_dy_ = 0;
-  const double keep = FilterRemains(kSpeedTauMs, ms),
+  const double keep = FilterRemains(s > speed_ ? kSpeedUpTauMs : kSpeedTauMs, ms),
                keepHeading = FilterRemains(kHeadingTauMs, ms);
   speed_ = s + (speed_ - s) * keep;
   vx_ = sx + (vx_ - sx) * keepHeading;
@@ -68,5 +72,5 @@ double InkBodyWidth(int brushSize) {
 }
 
 double SweepLength(double speed, double body) {
-  return std::min(speed * 0.05, 2.5 * body + 20);
+  return std::min(speed * 0.01 + 1.4 * body, 2.5 * body + 20);
 }

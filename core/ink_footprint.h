@@ -8,8 +8,9 @@
 
 // The hand's speed and heading, low-passed over the events' own time: each
 // millisecond moves the filtered value a fixed share toward the speed of the
-// movement that millisecond belongs to. A hand sampled every 4, 8 or 16 ms
-// therefore gives the same filtered speed.
+// movement that millisecond belongs to (a larger share while the hand speeds
+// up than while it slows down). A hand sampled every 4, 8 or 16 ms therefore
+// gives the same filtered speed.
 class TInkMotion {
  public:
   // A press at (x, y) at time t: the hand at rest.
@@ -46,7 +47,8 @@ double PressureShare(int pressure);
 double InkBodyWidth(int brushSize);
 
 // The sweep of a はね or はらい: length (px) for a release speed and body width,
-// growing with the speed and bounded by a few body widths.
+// more than a body width (a hook flicked from a rest clears the
+// stroke's edge), growing with the speed and bounded by a few body widths.
 double SweepLength(double speed, double body);
 // A release counts as moving when the hand moved within this time and at
 // least at this speed.

@@ -5,10 +5,11 @@
 
 namespace {
 
-// Ink used per px of path: a little at any speed, much more when the brush is
-// dragged fast (a fast brush leaves the paper before the ink flows).
+// Ink used per px of path: a little at any speed, more the faster the brush
+// is dragged (a fast brush leaves the paper before the ink flows), so that a
+// long or fast stroke of a character runs dry toward its end.
 constexpr double kUseBase = 0.15;
-constexpr double kUsePerPx = 1.0 / 5000;
+constexpr double kUsePerPx = 1.0 / 1000;
 // Below this load the brush starts to break into streaks.
 constexpr double kDryLoad = 0.5;
 // A streak keeps its ink over about this length of path, then changes.
@@ -17,6 +18,9 @@ constexpr double kStreakStep = 56;
 constexpr double kMostDry = 0.8;
 // Width of the fade between a bristle with ink and one without.
 constexpr double kStreakSoftness = 0.08;
+// How much of the dryness the hairs at the tip's edge and at the belly's
+// edge feel.
+constexpr double kTipSideDryness = 0.55, kBellySideDryness = 1.45;
 
 std::uint64_t Mix(std::uint64_t z) {
   z += 0x9E3779B97F4A7C15ull;
@@ -28,8 +32,7 @@ std::uint64_t Mix(std::uint64_t z) {
 }  // namespace
 
 void TInkLoad::Use(double length, double speed) {
-  const double fast = speed / 1000;
-  load_ = std::max(0.0, load_ - length * (kUseBase + fast * fast) * kUsePerPx);
+  load_ = std::max(0.0, load_ - length * (kUseBase + speed / 1000) * kUsePerPx);
 }
 
 double TInkLoad::Dryness() const {
@@ -59,7 +62,7 @@ double TBristles::Noise(int bristle, std::int64_t step) const {
   return double(h >> 11) * 0x1p-53;
 }
 
-void TBristles::Wet(double dryness, double along) {
+void TBristles::Wet(double dryness, double along, double tipSide) {
   if (dryness <= 0) {
     std::fill(ink_.begin(), ink_.end(), 1.0);
     return;
@@ -68,6 +71,8 @@ void TBristles::Wet(double dryness, double along) {
   const std::int64_t step = std::int64_t(pos);
   const double f = pos - double(step);
   const double threshold = dryness * kMostDry;
+  // The belly's hairs hold less ink than the tip's and run dry first.
+  const double side = tipSide < 0 ? -1 : 1;
   if (step != noise_step_) {
     noise_step_ = step;
     noise_now_.resize(ink_.size());
@@ -80,6 +85,10 @@ void TBristles::Wet(double dryness, double along) {
   for (std::size_t i = 0; i < ink_.size(); ++i) {
     // Each bristle's reserve drifts slowly along the path.
     const double n = noise_now_[i] * (1 - f) + noise_next_[i] * f;
-    ink_[std::size_t(i)] = std::clamp((n - threshold) / kStreakSoftness + 1, 0.0, 1.0);
+    const double across = 2 * double(i) / count_ - 1;
+    const double belly = 0.5 * (1 - side * across);  // 0 at the tip's edge, 1 at the belly's
+    const double own =
+        threshold * (kTipSideDryness + (kBellySideDryness - kTipSideDryness) * belly);
+    ink_[std::size_t(i)] = std::clamp((n - own) / kStreakSoftness + 1, 0.0, 1.0);
   }
 }

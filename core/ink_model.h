@@ -31,13 +31,16 @@ std::uint64_t InkSeed(std::int64_t x, std::int64_t y, std::int64_t t, int pressu
 
 // The brush's bristles across the stroke: for a dryness and a place along the
 // path, how much ink each bristle still lays, 0 to 1. Streaks run along the
-// path because a bristle keeps its place across it.
+// path because a bristle keeps its place across it; the belly's side of the
+// stroke breaks first, the tip's side last.
 class TBristles {
  public:
   // Bristles for a brush body of `body` px.
   void Reset(std::uint64_t seed, double body);
-  // Sets the ink of each bristle at `along` px of the path with `dryness`.
-  void Wet(double dryness, double along);
+  // Sets the ink of each bristle at `along` px of the path with `dryness`;
+  // the hairs on the side away from the tip (`tipSide` -1 or 1 of `across`)
+  // run dry first.
+  void Wet(double dryness, double along, double tipSide = 1);
   // Ink at `across` (-1 to 1 over the footprint), between the two nearest
   // bristles. Inline: the brush asks it per pixel of a dry stroke.
   double InkAt(double across) const {

@@ -2,7 +2,8 @@
 
 #include "core/simd.h"
 
-TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
+TTaperShape::TTaperShape(const TTaper& t, double grain, std::uint32_t seed)
+    : t_(t), grain_(std::max(grain, 0.0)), grain_seed_(seed) {
   t_.R0 = std::max(t_.R0, 0.0);
   t_.R1 = std::max(t_.R1, 0.0);
   const double dx = t_.X1 - t_.X0, dy = t_.Y1 - t_.Y0;
@@ -32,8 +33,9 @@ TTaperShape::TTaperShape(const TTaper& t) : t_(t) {
       side_slant_[side] = std::min(std::fabs(SideNormalX(sign)), std::fabs(SideNormalY(sign)));
     }
   }
-  grown_ = Prepare(kHalfDiagonal);
-  shrunk_ = Prepare(-kHalfDiagonal);
+  // The grain moves edges by up to grain_: the rows' bounds allow for it.
+  grown_ = Prepare(kHalfDiagonal + grain_);
+  shrunk_ = Prepare(-kHalfDiagonal - grain_);
 }
 
 TTaperShape::TRowCut TTaperShape::Prepare(double grow) const {
@@ -96,11 +98,11 @@ TTaperShape::TStartDiscRow TTaperShape::StartDiscRow(double y) const {
 // A row touches the shape when its pixels' centres come within half a
 // pixel's diagonal of it.
 double TTaperShape::Top() const {
-  return std::floor(std::min(t_.Y0 - t_.R0, t_.Y1 - t_.R1) - kHalfDiagonal - 0.5);
+  return std::floor(std::min(t_.Y0 - t_.R0, t_.Y1 - t_.R1) - kHalfDiagonal - grain_ - 0.5);
 }
 
 double TTaperShape::Bottom() const {
-  return std::floor(std::max(t_.Y0 + t_.R0, t_.Y1 + t_.R1) + kHalfDiagonal - 0.5) + 1;
+  return std::floor(std::max(t_.Y0 + t_.R0, t_.Y1 + t_.R1) + kHalfDiagonal + grain_ - 0.5) + 1;
 }
 
 namespace {
@@ -162,9 +164,16 @@ bool TTaperShape::FitsFloats(const TRect& clip, const TDisc* laid) const {
 }
 
 template <class V>
-TRowPlanner<V>::TRowPlanner(const TTaperShape& shape, const TRect& clip, const TDisc* laid)
-    : shape_(shape), grown_(shape.grown_), shrunk_(shape.shrunk_) {
-  const double skipRadius = laid ? laid->R - kHalfDiagonal : 0;
+TRowPlanner<V>::TRowPlanner(const TTaperShape& shape, const TRect& clip, const TDisc* laid,
+                            const TTaperShape* laidShape)
+    : shape_(shape),
+      grown_(shape.grown_),
+      shrunk_(shape.shrunk_),
+      laid_inside_(laidShape ? laidShape->shrunk_ : shape.shrunk_),
+      laid_shape_(laidShape) {
+  // Wholly inside the laid disc by the grain's reach too: the grain may have
+  // left pixels nearer its edge short of full cover.
+  const double skipRadius = laid ? laid->R - kHalfDiagonal - shape.grain_ : 0;
   const double skipSquare = skipRadius > 0 ? skipRadius * skipRadius : -1;
   const TTaper& t = shape.t_;
   laid_ = laid;
@@ -207,6 +216,9 @@ void TRowPlanner<V>::Plan(int top, TRowPlans* p) const {
       // Laid on the start disc, the shrunk cut has its chord already.
       const V h = laid_is_start_ ? startChord : HalfChords(skip_square_, laid_y_, y);
       skipLo = laid_x_ - h, skipHi = laid_x_ + h;
+    } else if (laid_shape_) {
+      V unused;
+      laid_inside_.Cut(y, &skipLo, &skipHi, &unused);
     }
     first(lo, p->X0 + row), end(hi, p->X1 + row), first(inL, p->In0 + row), end(inR, p->In1 + row);
     first(skipLo, p->Skip0 + row), end(skipHi, p->Skip1 + row);

@@ -22,6 +22,13 @@
 // from the boundary is wholly inside or wholly outside.
 inline constexpr double kHalfDiagonal = 0.70710678118654757;
 
+// The paper's grain at pixel (x, y) for a stroke's seed: -1 to 1, smooth
+// over a few pixels (values at every second pixel, blended between), so an
+// edge moved by it wavers as hairs leave it rather than speckling. The
+// values repeat every 256 px; the seed shifts where a stroke's edge meets
+// them.
+float PaperGrain(int x, int y, std::uint32_t seed);
+
 struct TTaper {
   double X0 = 0, Y0 = 0, R0 = 0;  // start disc
   double X1 = 0, Y1 = 0, R1 = 0;  // end disc
@@ -30,7 +37,10 @@ struct TTaper {
 // A tapered segment prepared for distance and row queries.
 class TTaperShape {
  public:
-  explicit TTaperShape(const TTaper& t);
+  // `grain` (px) roughens the edge as hairs on paper do: each pixel's edge
+  // moves in or out by up to that much, by PaperGrain at the pixel with
+  // `seed`.
+  explicit TTaperShape(const TTaper& t, double grain = 0, std::uint32_t seed = 0);
 
   // Signed distance of (px, py) from the boundary (negative inside), and the
   // boundary's outward normal at the nearest point.
@@ -40,6 +50,14 @@ class TTaperShape {
   // finds it, computed four pixels at a time (core/ink_row_cover.cpp). The
   // arrays hold `count` rounded up to 4.
   void CoverPixels(const int* px, const int* py, int count, std::uint8_t* cover) const;
+  // The same with each pixel's edge moved out by shift[i] px (in by a
+  // negative shift).
+  void CoverPixels(const int* px, const int* py, int count, const float* shift,
+                   std::uint8_t* cover) const;
+  // The edge shifts of the grain at `count` pixels, as CoverPixels takes
+  // them (the arrays hold `count` rounded up to 4).
+  void GrainShifts(const int* px, const int* py, int count, float* shift) const;
+  double Grain() const { return grain_; }
   // Rows the shape may touch: from Top() to before Bottom().
   double Top() const;
   double Bottom() const;
@@ -110,6 +128,8 @@ class TTaperShape {
   double SideNormalY(double sign) const { return ux_ * sign * cos_ + uy_ * sin_; }
 
   TTaper t_;
+  double grain_ = 0;
+  std::uint32_t grain_seed_ = 0;
   TRowCut grown_, shrunk_;
   double length_ = 0;
   double inverse_length_ = 0;  // 0 for one disc
@@ -214,13 +234,17 @@ struct TTaperShape::TCutLanes {
 template <class V>
 class TRowPlanner {
  public:
-  TRowPlanner(const TTaperShape& shape, const TRect& clip, const TDisc* laid);
+  TRowPlanner(const TTaperShape& shape, const TRect& clip, const TDisc* laid,
+              const TTaperShape* laidShape = nullptr);
   // Rows top .. top + 3 (core/ink_raster.cpp).
   void Plan(int top, TRowPlans* plans) const;
 
  private:
   const TTaperShape& shape_;
   typename TTaperShape::template TCutLanes<V> grown_, shrunk_;
+  // A laid shape's wholly covered span per row, left out like the laid disc.
+  typename TTaperShape::template TCutLanes<V> laid_inside_;
+  bool laid_shape_ = false;
   bool laid_ = false, laid_is_start_ = false;
   V left_, right_, last_left_, last_right_;
   V skip_square_, laid_x_, laid_y_;
@@ -255,32 +279,47 @@ struct TEdgeBatch {
 // Reports the pixels of `shape` within `clip` to `sink`:
 //   sink.Run(y, x0, x1)      pixels x0 .. x1 - 1 of row y wholly covered;
 //   sink.Edges(x, y, cover, n)  n edge pixels (x[i], y[i]) in rows' order,
-//                               with coverage cover[i] (0..255).
+//                               with coverage cover[i] (0..255);
+//   sink.Full(x, y)          (optional) true where nothing can add to pixel
+//                               (x, y): it is left out of the edge pixels.
 // Pixels lying wholly inside the disc `laid` are left out: a stroke's piece
 // starts on the disc the previous piece ended with, which has laid them
 // already, and so are the pixels whose coverage that disc alone gives, so
-// each piece costs what it adds.
+// each piece costs what it adds. A `laidShape` instead (a footprint laid
+// just before) leaves out the pixels wholly inside it.
 template <class V, class Sink>
-void RasterTaperIn(const TTaperShape& shape, const TRect& clip, Sink& sink, const TDisc* laid) {
+void RasterTaperIn(const TTaperShape& shape, const TRect& clip, Sink& sink, const TDisc* laid,
+                   const TTaperShape* laidShape) {
   TEdgeBatch batch;
   auto flush = [&] {
     const int n = batch.Count;
     for (int i = n; i < n + 3; ++i) batch.X[i] = batch.X[0], batch.Y[i] = batch.Y[0];
-    shape.CoverPixels(batch.X, batch.Y, n, batch.Cover);
+    if (shape.Grain() > 0) {
+      float shift[TEdgeBatch::kSize + 3];
+      shape.GrainShifts(batch.X, batch.Y, n, shift);
+      shape.CoverPixels(batch.X, batch.Y, n, shift, batch.Cover);
+    } else {
+      shape.CoverPixels(batch.X, batch.Y, n, batch.Cover);
+    }
     sink.Edges(batch.X, batch.Y, batch.Cover, n);
     batch.Count = 0;
   };
   const TRowsWithin within(shape, clip);
   const int top = within.Top, bottom = within.Bottom;
-  // Edge pixels are gathered, the wholly covered run goes out at once.
+  // Edge pixels are gathered, the wholly covered run goes out at once. A
+  // sink that knows which pixels are covered in full already has those left
+  // out: nothing can add to them.
   auto edges = [&](int y, int from, int to) {
     for (int x = from; x < to; ++x) {
+      if constexpr (requires { sink.Full(x, y); }) {
+        if (sink.Full(x, y)) continue;
+      }
       if (batch.Count == TEdgeBatch::kSize) flush();
       const int i = batch.Count++;
       batch.X[i] = x, batch.Y[i] = y;
     }
   };
-  const TRowPlanner<V> planner(shape, clip, laid);
+  const TRowPlanner<V> planner(shape, clip, laid, laidShape);
   TRowPlans p;
   for (int rows = top; rows < bottom; rows += TRowPlans::kRows) {
     planner.Plan(rows, &p);
@@ -310,7 +349,17 @@ template <class Sink>
 void RasterTaper(const TTaperShape& shape, const TRect& clip, Sink& sink,
                  const TDisc* laid = nullptr) {
   if (shape.FitsFloats(clip, laid))
-    RasterTaperIn<F4>(shape, clip, sink, laid);
+    RasterTaperIn<F4>(shape, clip, sink, laid, nullptr);
   else
-    RasterTaperIn<D2>(shape, clip, sink, laid);
+    RasterTaperIn<D2>(shape, clip, sink, laid, nullptr);
+}
+
+// The same, leaving out what lies wholly inside `laid`.
+template <class Sink>
+void RasterTaperOver(const TTaperShape& shape, const TRect& clip, Sink& sink,
+                     const TTaperShape& laid) {
+  if (shape.FitsFloats(clip, nullptr) && laid.FitsFloats(clip, nullptr))
+    RasterTaperIn<F4>(shape, clip, sink, nullptr, &laid);
+  else
+    RasterTaperIn<D2>(shape, clip, sink, nullptr, &laid);
 }

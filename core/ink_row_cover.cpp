@@ -54,6 +54,63 @@ struct TTaperShape::TCentres {
 };
 
 void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint8_t* cover) const {
+  CoverPixels(px, py, count, nullptr, cover);
+}
+
+namespace {
+
+// The grain's values at every second pixel over 256 x 256 px, from a fixed
+// hash: the same on every machine and in every run.
+constexpr int kGrainNodes = 128;
+
+struct TGrainNodes {
+  float Value[kGrainNodes][kGrainNodes];
+  TGrainNodes() {
+    for (int y = 0; y < kGrainNodes; ++y)
+      for (int x = 0; x < kGrainNodes; ++x) {
+        std::uint32_t h = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        h *= 0x297A2D39u;
+        h ^= h >> 15;
+        Value[y][x] = float(h >> 8) * (2.0f / 16777216.0f) - 1.0f;
+      }
+  }
+};
+
+const TGrainNodes& GrainNodes() {
+  static const TGrainNodes nodes;
+  return nodes;
+}
+
+// The grain at pixel (x, y): the four nearest values blended.
+inline float GrainAt(const TGrainNodes& nodes, int x, int y, std::uint32_t seed) {
+  const unsigned ix = (unsigned(x) >> 1) + (seed & 0xFFu),
+                 iy = (unsigned(y) >> 1) + (seed >> 8 & 0xFFu);
+  const unsigned x0 = ix % kGrainNodes, x1 = (ix + 1) % kGrainNodes;
+  const unsigned y0 = iy % kGrainNodes, y1 = (iy + 1) % kGrainNodes;
+  const float fx = float(x & 1) * 0.5f + 0.25f, fy = float(y & 1) * 0.5f + 0.25f;
+  const float top = nodes.Value[y0][x0] + (nodes.Value[y0][x1] - nodes.Value[y0][x0]) * fx;
+  const float bottom = nodes.Value[y1][x0] + (nodes.Value[y1][x1] - nodes.Value[y1][x0]) * fx;
+  return top + (bottom - top) * fy;
+}
+
+}  // namespace
+
+float PaperGrain(int x, int y, std::uint32_t seed) {
+  return GrainAt(GrainNodes(), x, y, seed);
+}
+
+void TTaperShape::GrainShifts(const int* px, const int* py, int count, float* shift) const {
+  const float grain = float(grain_);
+  const TGrainNodes& nodes = GrainNodes();
+  for (int i = 0; i < count; ++i) shift[i] = grain * GrainAt(nodes, px[i], py[i], grain_seed_);
+  for (int i = count; i < (count + 3) / 4 * 4; ++i) shift[i] = 0;
+}
+
+void TTaperShape::CoverPixels(const int* px, const int* py, int count, const float* shift,
+                              std::uint8_t* cover) const {
   if (count <= 0) return;
   const TCentres centres(t_, px, py);
   const F4 ux = F4::All(float(ux_)), uy = F4::All(float(uy_));
@@ -89,9 +146,10 @@ void TTaperShape::CoverPixels(const int* px, const int* py, int count, std::uint
     const F4 sideA = Select(right, straightRight, straightLeft);
     const F4 sideB = Select(right, slantRight, slantLeft);
     const F4 byDisc = Or(byStart, byEnd);
-    const F4 c = SquareCoverage(Select(byDisc, discD, sideD), Select(byDisc, discA, sideA),
-                                Select(byDisc, discB, sideB)) *
-                 scale;
+    F4 d = Select(byDisc, discD, sideD);
+    if (shift) d = d + F4::Load(shift + i);
+    const F4 c =
+        SquareCoverage(d, Select(byDisc, discA, sideA), Select(byDisc, discB, sideB)) * scale;
     StoreBytes(c, cover + i);
   }
 }

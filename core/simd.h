@@ -15,6 +15,7 @@ struct F4 {
   static constexpr int kLanes = 4;
   __m128 v;
   static F4 All(float a) { return {_mm_set1_ps(a)}; }
+  static F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
   // start, start + 1, start + 2, start + 3
   static F4 Steps(double start) {
     return {_mm_setr_ps(float(start), float(start + 1), float(start + 2), float(start + 3))};

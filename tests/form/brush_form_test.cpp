@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr bool kTipBrush = false;
+constexpr bool kTipBrush = true;
 
 bool TipBrushTests() {
   return kTipBrush || qEnvironmentVariableIntValue("TALVEN_TIP_BRUSH_FORMS") == 1;

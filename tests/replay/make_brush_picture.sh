@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The same scripted hand writing 永 (tests/replay/ei_character.txt) with the
-# classic brush and with the ink brush at 中墨 and 濃墨, side by side.
+# The same scripted hands writing 永 (tests/replay/ei_character.txt) and 右
+# (tests/replay/migi_character.txt) with the classic brush and with the ink
+# brush at 中墨 and 濃墨: a row of three for each character.
 #
 #   bash tests/replay/make_brush_picture.sh [BUILD_DIR] [OUTPUT.png]
 #
@@ -19,12 +20,12 @@ font=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# render NAME CAPTION LINES...: the hand after the given lines, captioned.
+# render HAND NAME CAPTION LINES...: the hand after the given lines, captioned.
 panels=()
 render() {
-  local name=$1 caption=$2
-  shift 2
-  { printf '%s\n' "$@"; cat "$here/ei_character.txt"; echo "save $tmp/$name.bmp"; } >"$tmp/$name.txt"
+  local hand=$1 name=$2 caption=$3
+  shift 3
+  { printf '%s\n' "$@"; cat "$here/$hand"; echo "save $tmp/$name.bmp"; } >"$tmp/$name.txt"
   "$replay" "$tmp/$name.txt"
   local label=()
   [[ -f $font ]] && label=(-font "$font")
@@ -34,9 +35,15 @@ render() {
   panels+=("$tmp/$name.png")
 }
 
-render classic "標準の筆" "brush classic"
-render mid "墨の筆・中墨" "brush sumi" "density 60"
-render dark "墨の筆・濃墨" "brush sumi" "density 100"
+rows=()
+for hand in ei migi; do
+  panels=()
+  render "${hand}_character.txt" "${hand}_classic" "標準の筆" "brush classic"
+  render "${hand}_character.txt" "${hand}_mid" "墨の筆・中墨" "brush sumi" "density 60"
+  render "${hand}_character.txt" "${hand}_dark" "墨の筆・濃墨" "brush sumi" "density 100"
+  convert "${panels[@]}" -background white -splice 8x0 +append -chop 8x0 "$tmp/$hand-row.png"
+  rows+=("$tmp/$hand-row.png")
+done
 mkdir -p "$(dirname "$out")"
-convert "${panels[@]}" -background white -splice 8x0 +append -chop 8x0 -strip "$out"
+convert "${rows[@]}" -background white -splice 0x8 -append -chop 0x8 -strip "$out"
 echo "$out"

@@ -67,15 +67,15 @@ TEST(InkModelTest, LoadLastsLongerSlowThanFast) {
   slow.Fill(), fast.Fill();
   for (int i = 0; i < 20; ++i) slow.Use(10, 100);  // 200 px at 100 px/s
   EXPECT_EQ(slow.Dryness(), 0);
-  double at200 = 0, at600 = 0;
+  double at100 = 0, at300 = 0;
   for (int i = 0; i < 60; ++i) {  // 1200 px at 2500 px/s, 20 px per event
     fast.Use(20, 2500);
-    if (i == 9) at200 = fast.Dryness();
-    if (i == 29) at600 = fast.Dryness();
+    if (i == 4) at100 = fast.Dryness();
+    if (i == 14) at300 = fast.Dryness();
   }
-  EXPECT_EQ(at200, 0) << "a fresh load starts solid";
-  EXPECT_GT(at600, 0) << "dry before the last third";
-  EXPECT_GT(fast.Dryness(), at600);
+  EXPECT_EQ(at100, 0) << "a fresh load starts solid";
+  EXPECT_GT(at300, 0) << "dry within a long stroke of a character";
+  EXPECT_GT(fast.Dryness(), at300);
   EXPECT_GE(fast.Load(), 0);
 }
 
@@ -103,18 +103,22 @@ TEST(InkModelTest, StreaksComeFromTheSeedAlone) {
   EXPECT_GT(wet, 10) << "and still some streaks of ink";
 }
 
-// A hand at 1000 px/s, events 4, 8 or 16 ms apart: the same filtered speed
-// at the same time.
+// A hand at 1000 px/s, events 4, 8 or 16 ms apart, that then stops: the
+// same filtered speed at the same time, quick to rise and slower to fall.
 TEST(InkModelTest, SpeedFilterIgnoresTheSamplingRate) {
-  std::vector<double> speeds;
+  std::vector<double> speeds, stopped;
   for (int every : {4, 8, 16}) {
     TInkMotion motion;
     motion.Start(0, 0, 1000);
-    for (int t = every; t <= 96; t += every) motion.Advance(t, 0, 1000 + t);
+    for (int t = every; t <= 32; t += every) motion.Advance(t, 0, 1000 + t);
     speeds.push_back(motion.Speed());
+    for (int t = 32 + every; t <= 64; t += every) motion.Advance(32, 0, 1000 + t);
+    stopped.push_back(motion.Speed());
   }
   for (double s : speeds) EXPECT_NEAR(s, speeds[0], 1e-6);
-  EXPECT_NEAR(speeds[0], 1000 * (1 - FilterRemains(40, 96)), 1e-6);
+  for (double s : stopped) EXPECT_NEAR(s, stopped[0], 1e-6);
+  EXPECT_NEAR(speeds[0], 1000 * (1 - FilterRemains(8, 32)), 1e-6);
+  EXPECT_NEAR(stopped[0], speeds[0] * FilterRemains(40, 32), 1e-6);
   // Events within one millisecond count with the next one.
   TInkMotion burst;
   burst.Start(0, 0, 0);
