@@ -344,16 +344,19 @@ void TInkBrush::Piece(TBitmap& paper, const TTaperShape& shape, const TTaperShap
   const TRect clip{0, 0, std::min(paper.Width(), base_.Width()),
                    std::min(paper.Height(), base_.Height())};
   if (clip.IsEmpty()) return;
-  // The piece's box, a pixel wider all round than its two discs: only there
-  // is the paper written and its base read.
-  const TRect box{int(std::clamp(std::floor(std::min(taper.X0 - taper.R0, taper.X1 - taper.R1)) - 2,
-                                 0.0, double(clip.Right))),
-                  int(std::clamp(std::floor(std::min(taper.Y0 - taper.R0, taper.Y1 - taper.R1)) - 2,
-                                 0.0, double(clip.Bottom))),
-                  int(std::clamp(std::ceil(std::max(taper.X0 + taper.R0, taper.X1 + taper.R1)) + 2,
-                                 0.0, double(clip.Right))),
-                  int(std::clamp(std::ceil(std::max(taper.Y0 + taper.R0, taper.Y1 + taper.R1)) + 2,
-                                 0.0, double(clip.Bottom)))};
+  // The piece's box, two pixels wider all round than its two discs and the
+  // grain's reach: only there is the paper written and its base read.
+  const TTaper& taper = shape.Taper();
+  const double margin = 2 + std::ceil(shape.Grain());
+  const TRect box{
+      int(std::clamp(std::floor(std::min(taper.X0 - taper.R0, taper.X1 - taper.R1)) - margin, 0.0,
+                     double(clip.Right))),
+      int(std::clamp(std::floor(std::min(taper.Y0 - taper.R0, taper.Y1 - taper.R1)) - margin, 0.0,
+                     double(clip.Bottom))),
+      int(std::clamp(std::ceil(std::max(taper.X0 + taper.R0, taper.X1 + taper.R1)) + margin, 0.0,
+                     double(clip.Right))),
+      int(std::clamp(std::ceil(std::max(taper.Y0 + taper.R0, taper.Y1 + taper.R1)) + margin, 0.0,
+                     double(clip.Bottom)))};
   InkSink sink{mask_,
                paper.MutablePixelsFor(box),
                std::size_t(paper.Width()),
