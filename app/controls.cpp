@@ -5,8 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSizeGrip>
+#include <QStyle>
 #include <QTabletEvent>
+#include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
 #include <map>
@@ -14,6 +17,7 @@
 #include "app/application.h"
 #include "app/event_record.h"
 #include "app/paper_screen.h"
+#include "app/paper_view.h"
 
 // --- TSpeedButton -----------------------------------------------------------
 
@@ -160,6 +164,7 @@ TCanvas& THanshi::Canvas() {
     picture_ = std::make_unique<TBitmap>(width(), height(), clWhite);
     canvas_ = std::make_unique<TCanvas>(picture_.get());
     canvas_->KnowFilled(ToPixel(clWhite));  // a first New touches only what was drawn
+    SyncViewSheet();
     update();
   }
   return *canvas_;
@@ -175,11 +180,24 @@ void THanshi::SetPicture(TBitmap bitmap) {
   if (canvas_) canvas->AdoptBeyond(*canvas_);  // the same picture, reloaded
   canvas_ = std::move(canvas);
   picture_ = std::move(picture);
+  SyncViewSheet();
   update();
 }
 
 void THanshi::RepaintChanged() {
   if (!canvas_) return;
+  if (view_) {
+    // Where the view shows what changed; a sheet of a new size is shown
+    // anew as a whole.
+    SyncViewSheet();
+    QRegion changed;
+    for (const TRect& r : canvas_->TakeDirtyRects()) {
+      const TRect w = view_->WindowRect(r);
+      changed += QRect(w.Left, w.Top, w.Width(), w.Height()).intersected(rect());
+    }
+    if (!changed.isEmpty()) repaint(changed);
+    return;
+  }
   if (!canvas_->DirtyInPieces()) {
     // One rectangle, as after every stroke's event: no region to build.
     const TRect r = canvas_->TakeDirty();
@@ -216,6 +234,17 @@ void THanshi::PaintPaper(const QRegion& region) {
   }
   const QRect area = region.boundingRect();
   QPainter painter(this);
+  if (view_) {
+    static const TBitmap noPaper;
+    const TViewAids aids = ViewAids();
+    QImage shown(area.size(), QImage::Format_RGB32);
+    TViewComposer composer(*view_, picture_ ? *picture_ : noPaper, area, kSurroundPixel, aids);
+    auto* out = reinterpret_cast<std::uint32_t*>(shown.bits());
+    composer.Rows(0, area.height(), out);
+    composer.Over(out);
+    painter.drawImage(area.topLeft(), shown);
+    return;
+  }
   if (picture_ && !picture_->Empty()) {
     // A view over the paper's own pixels: no copy, no conversion.
     const TBitmap& paper = *picture_;
@@ -252,6 +281,10 @@ void THanshi::PutOnScreen(const QRegion& region) {
   }
   static const TBitmap noPaper;
   const TBitmap& paper = picture_ ? *picture_ : noPaper;
+  if (view_) {
+    screen_->PutView(*view_, paper, region, kSurroundPixel, ViewAids());
+    return;
+  }
   const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
   // For a large area, what the paper knows to be one colour (white, mostly)
   // the server fills itself.
@@ -304,22 +337,31 @@ void THanshi::Dispatch(const std::function<void()>& handler) {
   RepaintChanged();
 }
 
+QPoint THanshi::SheetPoint(const QPointF& position) const {
+  const int x = Coord(position.x()), y = Coord(position.y());
+  if (!view_) return {x, y};
+  return {view_->SheetX(x), view_->SheetY(y)};
+}
+
 void THanshi::Press(QSinglePointEvent* e, TMouseButton button, int pressure) {
-  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  const QPoint p = SheetPoint(e->position());
+  const int x = p.x(), y = p.y();
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   RecordPointerEvent("down", x, y, info);
   if (OnMouseDown) OnMouseDown(button, x, y, info);
 }
 
 void THanshi::Move(QSinglePointEvent* e, int pressure) {
-  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  const QPoint p = SheetPoint(e->position());
+  const int x = p.x(), y = p.y();
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   RecordPointerEvent("move", x, y, info);
   if (OnMouseMove) OnMouseMove(x, y, info);
 }
 
 void THanshi::Release(QSinglePointEvent* e, TMouseButton button, int pressure) {
-  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  const QPoint p = SheetPoint(e->position());
+  const int x = p.x(), y = p.y();
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   RecordPointerEvent("up", x, y, info);
   if (OnMouseUp) OnMouseUp(button, x, y, info);
@@ -413,4 +455,183 @@ bool THanshi::eventFilter(QObject* watched, QEvent* event) {
   }
   if (left) Dispatch([&] { Left(); });
   return false;
+}
+
+// --- THanshi: the sheet view --------------------------------------------------
+
+void THanshi::SetSheetView(bool on) {
+  if (on == view_.has_value()) return;
+  if (on) {
+    const TBitmap* sheet = picture_.get();
+    view_.emplace(sheet ? sheet->Width() : 1, sheet ? sheet->Height() : 1, width(), height());
+    if (!horizontal_bar_ && parentWidget()) {
+      horizontal_bar_ = new QScrollBar(Qt::Horizontal, parentWidget());
+      vertical_bar_ = new QScrollBar(Qt::Vertical, parentWidget());
+      for (QScrollBar* bar : {horizontal_bar_, vertical_bar_}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] {
+          RunHandler([this] {
+            if (setting_bars_ || !view_) return;
+            view_->ScrollTo(horizontal_bar_->value(), vertical_bar_->value());
+            ViewChanged();
+          });
+        });
+      }
+    }
+  } else {
+    view_.reset();
+  }
+  if (placed_.isValid()) Place(placed_);
+  if (view_) view_->SetViewport(width(), height());
+  ViewChanged();
+}
+
+void THanshi::Place(const QRect& area) {
+  placed_ = area;
+  const bool bars = view_ && horizontal_bar_;
+  if (horizontal_bar_) {
+    horizontal_bar_->setVisible(bars);
+    vertical_bar_->setVisible(bars);
+  }
+  if (!bars) {
+    setGeometry(area);
+    return;
+  }
+  const int extent = std::min(
+      {style()->pixelMetric(QStyle::PM_ScrollBarExtent), area.width() / 2, area.height() / 2});
+  const QRect paper = area.adjusted(0, 0, -extent, -extent);
+  horizontal_bar_->setGeometry(area.left(), paper.bottom() + 1, paper.width(), extent);
+  vertical_bar_->setGeometry(paper.right() + 1, area.top(), extent, paper.height());
+  setGeometry(paper);
+}
+
+void THanshi::resizeEvent(QResizeEvent*) {
+  RunHandler([this] {
+    if (!view_) return;
+    view_->SetViewport(width(), height());
+    SetBars();
+    update();  // a fitted sheet is shown at a new scale
+    if (OnViewChange) OnViewChange();
+  });
+}
+
+void THanshi::SyncViewSheet() {
+  if (!view_ || !picture_) return;
+  if (view_->SheetWidth() == picture_->Width() && view_->SheetHeight() == picture_->Height())
+    return;
+  view_->SetSheet(picture_->Width(), picture_->Height());
+  SetBars();
+  update();
+}
+
+void THanshi::SetBars() {
+  if (!view_ || !horizontal_bar_) return;
+  setting_bars_ = true;
+  horizontal_bar_->setRange(0, view_->ScrollMaxX());
+  horizontal_bar_->setPageStep(std::max(view_->ViewportWidth(), 1));
+  horizontal_bar_->setSingleStep(20);
+  horizontal_bar_->setValue(view_->ScrollX());
+  vertical_bar_->setRange(0, view_->ScrollMaxY());
+  vertical_bar_->setPageStep(std::max(view_->ViewportHeight(), 1));
+  vertical_bar_->setSingleStep(20);
+  vertical_bar_->setValue(view_->ScrollY());
+  setting_bars_ = false;
+}
+
+void THanshi::ViewChanged() {
+  SyncViewSheet();
+  SetBars();
+  repaint();  // on the screen before the next event
+  if (OnViewChange) OnViewChange();
+}
+
+TViewAids THanshi::ViewAids() const {
+  return {OnPaintSheet, OnPaintView};
+}
+
+void THanshi::ZoomIn() {
+  if (!view_) return;
+  view_->ZoomIn(width() / 2, height() / 2);
+  ViewChanged();
+}
+
+void THanshi::ZoomOut() {
+  if (!view_) return;
+  view_->ZoomOut(width() / 2, height() / 2);
+  ViewChanged();
+}
+
+void THanshi::ZoomFit() {
+  if (!view_) return;
+  view_->Fit();
+  ViewChanged();
+}
+
+void THanshi::ZoomTo(int percent) {
+  if (!view_) return;
+  view_->ZoomTo(percent, width() / 2, height() / 2);
+  ViewChanged();
+}
+
+void THanshi::ScrollViewTo(int x, int y) {
+  if (!view_) return;
+  view_->ScrollTo(x, y);
+  ViewChanged();
+}
+
+// The wheel scrolls the view (with Shift, or a sideways wheel, across);
+// with Ctrl it zooms about the pointer. Without a view it is the window's.
+void THanshi::wheelEvent(QWheelEvent* e) {
+  RunHandler([&] {
+    if (!view_) {
+      e->ignore();
+      return;
+    }
+    e->accept();
+    if (e->modifiers() & Qt::ControlModifier) {
+      WheelZoom(e);
+      return;
+    }
+    // A notch of a wheel (15 degrees) scrolls 60 pixels.
+    QPoint delta = e->pixelDelta().isNull() ? e->angleDelta() / 2 : e->pixelDelta();
+    if (e->modifiers() & Qt::ShiftModifier) delta = QPoint(delta.y(), delta.x());
+    if (delta.isNull()) return;
+    view_->ScrollTo(view_->ScrollX() - delta.x(), view_->ScrollY() - delta.y());
+    ViewChanged();
+  });
+}
+
+void THanshi::WheelZoom(QWheelEvent* e) {
+  constexpr int kNotch = 120;
+  wheel_zoom_ += e->angleDelta().y();
+  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  bool zoomed = false;
+  for (; wheel_zoom_ >= kNotch; wheel_zoom_ -= kNotch, zoomed = true) view_->ZoomIn(x, y);
+  for (; wheel_zoom_ <= -kNotch; wheel_zoom_ += kNotch, zoomed = true) view_->ZoomOut(x, y);
+  if (zoomed) ViewChanged();
+}
+
+TBitmap THanshi::ShownPicture() {
+  const TBitmap& sheet = Sheet();
+  if (view_) {
+    SyncViewSheet();
+    return ComposeWholeView(*view_, sheet, ViewAids());
+  }
+  // The paper 1:1 from its top-left corner, blank beyond it, the guide and
+  // the model over it.
+  TBitmap shown(width(), height());
+  const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
+  for (int y = 0; y < shown.Height(); ++y) {
+    std::uint32_t* row = shown.MutableRow(y);
+    std::fill_n(row, shown.Width(), blank);
+    if (y < sheet.Height()) std::copy_n(sheet.Row(y), std::min(sheet.Width(), shown.Width()), row);
+  }
+  if (OnPaintOver && !shown.Empty()) {
+    QImage image(reinterpret_cast<uchar*>(shown.MutablePixels()), shown.Width(), shown.Height(),
+                 shown.Width() * 4, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setClipRect(image.rect());
+    OnPaintOver(painter, image.rect());
+  }
+  return shown;
 }

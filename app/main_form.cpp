@@ -51,6 +51,8 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::FormResize() {
   if (!Hanshi->HasPicture()) return;
+  // A sheet shown through a view keeps its size: the view follows the window.
+  if (Hanshi->HasSheetView()) return;
   // The paper keeps what falls beyond a smaller size and gives it back when
   // it grows again; the area it never covered comes white.
   WipeSelectionFramesBeyond(ClientWidth(), ClientHeight());

@@ -84,7 +84,7 @@ void TMainForm::CreateComponents() {
   setCentralWidget(client_);
 
   Hanshi = new THanshi(client_);
-  Hanshi->setGeometry(0, kToolBarHeight, 561, 312);
+  Hanshi->Place(QRect(0, kToolBarHeight, 561, 312));
   StatusBar1 = new TStatusBar(client_, {80, 80, 50});
   StatusBar1->setGeometry(0, 345, 561, kStatusBarHeight);
 
@@ -243,5 +243,5 @@ void TMainForm::LayoutClientArea() {
   const int w = client_->width(), h = client_->height();
   SpeedBar->setGeometry(0, 0, w, kToolBarHeight);
   StatusBar1->setGeometry(0, std::max(h - kStatusBarHeight, kToolBarHeight), w, kStatusBarHeight);
-  Hanshi->setGeometry(0, kToolBarHeight, w, std::max(h - kToolBarHeight - kStatusBarHeight, 0));
+  Hanshi->Place(QRect(0, kToolBarHeight, w, std::max(h - kToolBarHeight - kStatusBarHeight, 0)));
 }
