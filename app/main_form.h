@@ -116,6 +116,12 @@ class TMainForm : public QMainWindow {
   QAction* ViewPlayStrokesItem = nullptr;  // F5
   TFileDialog* StrokesOpenDialog = nullptr;
   TFileDialog* StrokesSaveDialog = nullptr;
+  // 表示's zoom of a sheet shown through a view: 拡大 (Ctrl++), 縮小 (Ctrl+-),
+  // 用紙全体を表示 (Ctrl+0), 等倍 (Ctrl+1).
+  QAction* ViewZoomInItem = nullptr;
+  QAction* ViewZoomOutItem = nullptr;
+  QAction* ViewZoomFitItem = nullptr;
+  QAction* ViewZoomActualItem = nullptr;
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -161,6 +167,12 @@ class TMainForm : public QMainWindow {
   void FileSaveStrokes();  // the sheet's strokes to a replay script
   void FileOpenStrokes();  // a new sheet played from a strokes file
   void ViewPlayStrokes();  // the sheet's strokes played back on the window
+  void ViewZoomIn();       // a step of the zoom in, about the paper's centre
+  void ViewZoomOut();      // a step out
+  void ViewZoomFit();      // the whole sheet in the window
+  void ViewZoomActual();   // 100 %
+  // The zoom items enabled where they can do something (app/zoom_commands.cpp).
+  void UpdateZoomItems();
 
   // --- editor state ---
   int LastX = 0;

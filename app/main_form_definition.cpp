@@ -234,6 +234,24 @@ void TMainForm::CreateMenus() {
       AddItem(ViewMenu, QStringLiteral("お手本を消す(&E)"), {}, QStringLiteral("お手本を消します"));
   ViewPlayStrokesItem = AddItem(ViewMenu, QStringLiteral("筆順を再生(&P)"), Qt::Key_F5,
                                 QStringLiteral("用紙の筆順を書いた速さで再生します"));
+  // The zoom of a sheet shown through a view; disabled on the window's paper.
+  ViewMenu->addSeparator();
+  ViewZoomInItem = AddItem(ViewMenu, QStringLiteral("拡大(&I)"), Qt::CTRL | Qt::Key_Plus,
+                           QStringLiteral("用紙を拡大して表示します"));
+  ViewZoomInItem->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+       QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
+  ViewZoomOutItem = AddItem(ViewMenu, QStringLiteral("縮小(&U)"), Qt::CTRL | Qt::Key_Minus,
+                            QStringLiteral("用紙を縮小して表示します"));
+  ViewZoomOutItem->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Minus),
+       QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
+  ViewZoomFitItem = AddItem(ViewMenu, QStringLiteral("用紙全体を表示(&W)"), Qt::CTRL | Qt::Key_0,
+                            QStringLiteral("用紙全体をｳｨﾝﾄﾞｳに合わせて表示します"));
+  ViewZoomActualItem = AddItem(ViewMenu, QStringLiteral("等倍 (100%)(&A)"), Qt::CTRL | Qt::Key_1,
+                               QStringLiteral("用紙を1:1で表示します"));
+  for (QAction* item : {ViewZoomInItem, ViewZoomOutItem, ViewZoomFitItem, ViewZoomActualItem})
+    item->setEnabled(false);
 
   Help1 = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
   About1 = AddItem(Help1, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), {}, QString());

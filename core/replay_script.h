@@ -14,6 +14,8 @@
 //                                 last event's time and kind, the movement
 //                                 gaps it learnt (alone: a new clock)
 //   reload | play | save PATH | strokes save|open PATH
+//   zoom PERCENT|fit              the view of a sheet (25 to 400 %, or fitted)
+//   view PATH                     what the window shows, written as a BMP
 //   <handler> [answer]            a command by its handler's name
 //
 // The parser checks a line's shape (argument counts, numbers and their
@@ -42,6 +44,9 @@ inline constexpr int kScriptMaxSize = 32767;
 // Coordinates: the selection takes differences of two of them as int, so
 // each must lie within half the int range.
 inline constexpr int kScriptMaxCoordinate = (1 << 30) - 1;
+// The zoom of a sheet's view in percent.
+inline constexpr int kScriptMinZoom = 25;
+inline constexpr int kScriptMaxZoom = 400;
 // The ink brush's density in percent.
 inline constexpr int kScriptMinDensity = 10;
 inline constexpr int kScriptMaxDensity = 100;
@@ -55,8 +60,8 @@ struct TScriptLine {
   int X = 0;
   int Y = 0;
   TPointerInfo Pointer;
-  // size, density, ComboBox1Change, ComboBox2Change, clock's gaps: the
-  // numbers. clock's time is in Pointer.TimeMs.
+  // size, density, zoom (none for fit), ComboBox1Change, ComboBox2Change,
+  // clock's gaps: the numbers. clock's time is in Pointer.TimeMs.
   std::vector<int> Numbers;
 };
 

@@ -111,6 +111,14 @@ void TSheetView::ZoomOut(int x, int y) {
   }
 }
 
+bool TSheetView::CanZoomIn() const {
+  return Less(scale_, OfPercent(kSteps.back()));
+}
+
+bool TSheetView::CanZoomOut() const {
+  return Less(OfPercent(kSteps.front()), scale_);
+}
+
 void TSheetView::ZoomAbout(TScale scale, int x, int y) {
   // The sheet point under the centre of window pixel (x, y), as a fraction
   // of sheet pixels: (2 (x - origin) + 1) Den / (2 Num).

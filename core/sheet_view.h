@@ -58,6 +58,9 @@ class TSheetView {
   // the ends. Out stops at a fitted scale below the least step.
   void ZoomIn(int x, int y);
   void ZoomOut(int x, int y);
+  // Whether they would change the scale.
+  bool CanZoomIn() const;
+  bool CanZoomOut() const;
 
   // The viewport's place over the zoomed sheet with its margins, from 0 to
   // the maximum (0 along an axis where the sheet is centred).
