@@ -58,14 +58,25 @@ void TViewComposer::Rows(int top, int count, std::uint32_t* out) {
     last_row_ = sheetRow;
     if (sheetRow < 0 || sheetRow >= sheet_.Height()) {
       std::fill_n(row, width, surround_);
-    } else if (!under_.isNull() && sheetRow >= under_rect_.top() &&
-               sheetRow <= under_rect_.bottom()) {
-      rows_.ComposeFrom(reinterpret_cast<const std::uint32_t*>(
-                            under_.constScanLine(sheetRow - under_rect_.top())),
-                        under_rect_.left(), under_rect_.width(), surround_, row);
-    } else {
-      rows_.ComposeFrom(sheet_.Row(sheetRow), 0, sheet_.Width(), surround_, row);
+      continue;
     }
+    // Zoomed out, the window row shows the sheet rows up to the next one's.
+    const int end = view_.ZoomedOut() ? std::clamp(view_.SheetY(area_.top() + y + 1), sheetRow + 1,
+                                                   sheet_.Height())
+                                      : sheetRow + 1;
+    const bool under =
+        !under_.isNull() && sheetRow >= under_rect_.top() && end - 1 <= under_rect_.bottom();
+    sheet_rows_.clear();
+    for (int r = sheetRow; r < end; ++r)
+      sheet_rows_.push_back(under ? reinterpret_cast<const std::uint32_t*>(
+                                        under_.constScanLine(r - under_rect_.top()))
+                                  : sheet_.Row(r));
+    if (under)
+      rows_.ComposeFrom(sheet_rows_.data(), int(sheet_rows_.size()), under_rect_.left(),
+                        under_rect_.width(), surround_, row);
+    else
+      rows_.ComposeFrom(sheet_rows_.data(), int(sheet_rows_.size()), 0, sheet_.Width(), surround_,
+                        row);
   }
 }
 

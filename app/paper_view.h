@@ -9,6 +9,7 @@
 #include <QRect>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/bitmap.h"
 #include "core/sheet_view.h"
@@ -50,6 +51,7 @@ class TViewComposer {
   QImage under_;
   QRect under_rect_;
   int last_row_ = INT32_MIN;  // the sheet row the area's last composed row showed
+  std::vector<const std::uint32_t*> sheet_rows_;  // the sheet rows of one window row
 };
 
 // The whole window of `view` as it shows, `width` x `height` pixels.

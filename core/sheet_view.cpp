@@ -135,9 +135,9 @@ void TSheetView::ZoomAbout(TScale scale, int x, int y) {
 }
 
 std::int64_t TSheetView::Zoomed(int sheet) const {
-  // The count of window pixels k >= 0 whose centre's sheet pixel,
-  // floor((2k + 1) Den / (2 Num)), lies below `sheet`.
-  return std::max<std::int64_t>(CeilDiv(2 * scale_.Num * sheet - scale_.Den, 2 * scale_.Den), 0);
+  // The count of window pixels k >= 0 whose left edge, at sheet pixel
+  // floor(k Den / Num), lies on the sheet.
+  return std::max<std::int64_t>(CeilDiv(scale_.Num * sheet, scale_.Den), 0);
 }
 
 int TSheetView::ScrollMax(int sheet, int view) const {
@@ -167,29 +167,37 @@ std::int64_t TSheetView::OriginY() const {
 }
 
 int TSheetView::SheetX(int x) const {
-  return ToInt(FloorDiv((2 * (x - OriginX()) + 1) * scale_.Den, 2 * scale_.Num));
+  return ToInt(FloorDiv((x - OriginX()) * scale_.Den, scale_.Num));
 }
 int TSheetView::SheetY(int y) const {
-  return ToInt(FloorDiv((2 * (y - OriginY()) + 1) * scale_.Den, 2 * scale_.Num));
+  return ToInt(FloorDiv((y - OriginY()) * scale_.Den, scale_.Num));
 }
 
 int TSheetView::WindowX(int x) const {
-  // The least k with floor((2k + 1) Den / (2 Num)) >= x.
-  return ToInt(OriginX() + CeilDiv(2 * scale_.Num * x - scale_.Den, 2 * scale_.Den));
+  // The least k with floor(k Den / Num) >= x.
+  return ToInt(OriginX() + CeilDiv(scale_.Num * std::int64_t{x}, scale_.Den));
 }
 int TSheetView::WindowY(int y) const {
-  return ToInt(OriginY() + CeilDiv(2 * scale_.Num * y - scale_.Den, 2 * scale_.Den));
+  return ToInt(OriginY() + CeilDiv(scale_.Num * std::int64_t{y}, scale_.Den));
 }
 
 TRect TSheetView::WindowRect(const TRect& sheet) const {
   if (sheet.IsEmpty()) return {};
-  const TRect r{WindowX(sheet.Left), WindowY(sheet.Top), WindowX(sheet.Right),
-                WindowY(sheet.Bottom)};
+  TRect r{WindowX(sheet.Left), WindowY(sheet.Top), WindowX(sheet.Right), WindowY(sheet.Bottom)};
+  if (ZoomedOut()) {
+    // Window pixel k shows sheet pixels SheetX(k) .. SheetX(k + 1) - 1: the
+    // first one reaching past the left edge is the one before the first
+    // that starts past it.
+    r.Left = WindowX(sheet.Left + 1) - 1;
+    r.Top = WindowY(sheet.Top + 1) - 1;
+  }
   return r.IsEmpty() ? TRect{} : r;
 }
 
 TRect TSheetView::SheetRect(const TRect& window) const {
   if (window.IsEmpty()) return {};
+  if (ZoomedOut())
+    return {SheetX(window.Left), SheetY(window.Top), SheetX(window.Right), SheetY(window.Bottom)};
   return {SheetX(window.Left), SheetY(window.Top), SheetX(window.Right - 1) + 1,
           SheetY(window.Bottom - 1) + 1};
 }
@@ -197,9 +205,10 @@ TRect TSheetView::SheetRect(const TRect& window) const {
 // --- TViewRows ---------------------------------------------------------------
 
 TViewRows::TViewRows(const TSheetView& view, int left, int width)
-    : width_(std::max(width, 0)), columns_(std::size_t(width_)) {
-  for (int i = 0; i < width_; ++i) columns_[std::size_t(i)] = view.SheetX(left + i);
+    : width_(std::max(width, 0)), columns_(std::size_t(width_) + 1) {
+  for (int i = 0; i <= width_; ++i) columns_[std::size_t(i)] = view.SheetX(left + i);
   one_to_one_ = view.Scale() == TSheetView::TScale{1, 1};
+  mean_ = view.ZoomedOut();
 }
 
 void TViewRows::Compose(const TSheetView& view, const TBitmap& sheet, int y, std::uint32_t surround,
@@ -209,24 +218,43 @@ void TViewRows::Compose(const TSheetView& view, const TBitmap& sheet, int y, std
     std::fill_n(out, width_, surround);
     return;
   }
-  ComposeFrom(sheet.Row(row), 0, sheet.Width(), surround, out);
+  const int end = mean_ ? std::clamp(view.SheetY(y + 1), row + 1, sheet.Height()) : row + 1;
+  std::vector<const std::uint32_t*> rows;
+  for (int r = row; r < end; ++r) rows.push_back(sheet.Row(r));
+  ComposeFrom(rows.data(), int(rows.size()), 0, sheet.Width(), surround, out);
 }
 
-void TViewRows::ComposeFrom(const std::uint32_t* pixels, int first, int count,
+void TViewRows::ComposeFrom(const std::uint32_t* const* pixels, int rows, int first, int count,
                             std::uint32_t surround, std::uint32_t* out) const {
-  // The area's columns that show the given pixels lie in one run, since the
-  // sheet columns grow with the window's.
-  const auto begin = std::lower_bound(columns_.begin(), columns_.end(), first);
-  const auto end = std::lower_bound(begin, columns_.end(), first + count);
-  const int from = int(begin - columns_.begin()), to = int(end - columns_.begin());
+  // The area's columns whose sheet column lies on the given pixels are one
+  // run, since the sheet columns grow with the window's.
+  const auto starts = columns_.begin(), startsEnd = columns_.end() - 1;
+  const auto begin = std::lower_bound(starts, startsEnd, first);
+  const auto end = std::lower_bound(begin, startsEnd, first + count);
+  const int from = int(begin - starts), to = int(end - starts);
   std::fill_n(out, from, surround);
+  const int* column = columns_.data();
   if (one_to_one_) {
     if (to > from)
-      std::memcpy(out + from, pixels + (columns_[std::size_t(from)] - first),
+      std::memcpy(out + from, pixels[0] + (column[from] - first),
                   std::size_t(to - from) * sizeof(std::uint32_t));
+  } else if (!mean_) {
+    const std::uint32_t* row = pixels[0];
+    for (int i = from; i < to; ++i) out[i] = row[column[i] - first];
   } else {
-    const int* column = columns_.data();
-    for (int i = from; i < to; ++i) out[i] = pixels[column[i] - first];
+    for (int i = from; i < to; ++i) {
+      const int a = column[i] - first, b = std::min(column[i + 1], first + count) - first;
+      std::uint32_t red = 0, green = 0, blue = 0;
+      for (int r = 0; r < rows; ++r)
+        for (const std::uint32_t* p = pixels[r] + a; p < pixels[r] + b; ++p) {
+          red += (*p >> 16) & 0xFF;
+          green += (*p >> 8) & 0xFF;
+          blue += *p & 0xFF;
+        }
+      const std::uint32_t n = std::uint32_t(rows * (b - a)), half = n / 2;
+      out[i] =
+          0xFF000000u | ((red + half) / n) << 16 | ((green + half) / n) << 8 | ((blue + half) / n);
+    }
   }
   std::fill(out + to, out + width_, surround);
 }

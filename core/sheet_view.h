@@ -1,11 +1,14 @@
 // How the paper control shows a sheet whose size is not the window's: the
 // sheet at a scale (window pixels per sheet pixel, kept as a fraction),
 // placed in the viewport on a surround, centred along an axis where it is
-// smaller than the viewport and scrolled along one where it is larger. Each
-// window pixel shows the sheet pixel under its centre, so the mapping both
-// ways is integer arithmetic: a window pixel shows exactly the sheet pixel a
-// pointer on it draws on, and a repaint of a sheet rectangle covers exactly
-// the window pixels that show it.
+// smaller than the viewport and scrolled along one where it is larger. A
+// window pixel stands for the sheet pixel under its top-left corner: that
+// is the pixel a pointer on it draws on and, zoomed in, the one it shows;
+// zoomed out it shows the mean of the sheet pixels from there up to the
+// next window pixel's, so the window pixels share the sheet out evenly and
+// no hairline of ink falls between them. The mapping both ways is integer
+// arithmetic, and a repaint of a sheet rectangle covers exactly the window
+// pixels that show any of it.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +54,7 @@ class TSheetView {
   // The whole sheet in the viewport with the margin around it, at most 400 %.
   void Fit();
   // Zooms to `percent` (clamped to 25..400) so that the sheet point under
-  // the centre of window pixel (x, y) stays there.
+  // the centre of window pixel (x, y) stays there, to a window pixel.
   void ZoomTo(int percent, int x, int y);
   // To the next step of the zoom (25, 33, 50, 67, 100, 150, 200, 300, 400)
   // above or below the current scale, about window pixel (x, y); none past
@@ -71,14 +74,17 @@ class TSheetView {
   // Clamped to 0..maximum.
   void ScrollTo(int x, int y);
 
-  // The sheet column (row) window column (row) `x` shows; outside
-  // 0..width-1 where it shows the surround.
+  // The sheet column (row) window column (row) `x` stands for; outside
+  // 0..width-1 where it shows the surround. Zoomed out, the window column
+  // shows the sheet columns from it up to SheetX(x + 1).
   int SheetX(int x) const;
   int SheetY(int y) const;
   // The first window column (row) that shows sheet column (row) `x` or one
   // after it.
   int WindowX(int x) const;
   int WindowY(int y) const;
+  // Whether the view shows many sheet pixels in one window pixel.
+  bool ZoomedOut() const { return scale_.Num < scale_.Den; }
   // The window pixels that show sheet pixels within `sheet` (right and
   // bottom exclusive, as TRect is); empty where none does.
   TRect WindowRect(const TRect& sheet) const;
@@ -113,14 +119,19 @@ class TViewRows {
   // `sheet` where the row shows it, `surround` elsewhere.
   void Compose(const TSheetView& view, const TBitmap& sheet, int y, std::uint32_t surround,
                std::uint32_t* out) const;
-  // The same from one sheet row whose pixels for sheet columns from `first`
-  // on lie at `pixels` (`count` of them); the row's sheet row is not looked
-  // at. Columns outside them show `surround`.
-  void ComposeFrom(const std::uint32_t* pixels, int first, int count, std::uint32_t surround,
-                   std::uint32_t* out) const;
+  // The same from `rows` sheet rows (the ones one window row shows, more
+  // than one only zoomed out) whose pixels for sheet columns from `first`
+  // on lie at `pixels[i]` (`count` of them). Columns whose sheet column
+  // lies outside them show `surround`; zoomed out, each window column is
+  // the mean of its sheet pixels within them.
+  void ComposeFrom(const std::uint32_t* const* pixels, int rows, int first, int count,
+                   std::uint32_t surround, std::uint32_t* out) const;
 
  private:
   int width_;
-  std::vector<int> columns_;  // sheet column per window column of the area
-  bool one_to_one_ = false;   // 100 %: the sheet's columns in order
+  // The sheet column of each window column, and one more: the next window
+  // column's (where the last one's pixels end zoomed out).
+  std::vector<int> columns_;
+  bool one_to_one_ = false;  // 100 %: the sheet's columns in order
+  bool mean_ = false;        // zoomed out: each window pixel the mean of its sheet pixels
 };

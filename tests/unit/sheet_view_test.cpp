@@ -82,14 +82,18 @@ TEST(SheetViewTest, WindowRectIsWhatShowsTheSheetRect) {
       // Brute force over the columns and rows: the ones whose sheet column
       // (row) is within.
       int first = INT32_MAX, last = INT32_MIN, rows = 0;
+      // Zoomed in a window pixel shows the sheet pixel under its centre,
+      // zoomed out the ones from there to the next window pixel's.
+      const bool out = view.ZoomedOut();
+      const auto shows = [out](int s, int next, int lo, int hi) {
+        return out ? s < hi && next > lo : s >= lo && s < hi;
+      };
       for (int x = view.WindowX(r.Left) - 20; x < view.WindowX(r.Right) + 20; ++x) {
-        const int s = view.SheetX(x);
-        if (s >= r.Left && s < r.Right) first = std::min(first, x), last = std::max(last, x);
+        if (shows(view.SheetX(x), view.SheetX(x + 1), r.Left, r.Right))
+          first = std::min(first, x), last = std::max(last, x);
       }
-      for (int y = view.WindowY(r.Top) - 20; y < view.WindowY(r.Bottom) + 20; ++y) {
-        const int s = view.SheetY(y);
-        if (s >= r.Top && s < r.Bottom) ++rows;
-      }
+      for (int y = view.WindowY(r.Top) - 20; y < view.WindowY(r.Bottom) + 20; ++y)
+        rows += shows(view.SheetY(y), view.SheetY(y + 1), r.Top, r.Bottom);
       EXPECT_EQ(w.Height(), w.IsEmpty() ? 0 : rows);
       if (first > last || rows == 0) {
         EXPECT_TRUE(w.IsEmpty()) << r.Left << "," << r.Top;
@@ -97,12 +101,15 @@ TEST(SheetViewTest, WindowRectIsWhatShowsTheSheetRect) {
       }
       EXPECT_EQ(w.Left, first);
       EXPECT_EQ(w.Right, last + 1);
-      // And back: the sheet pixels those window pixels show lie within.
+      // And back: the sheet pixels those window pixels show lie within it
+      // (zoomed in) or hold it (zoomed out).
       const TRect back = view.SheetRect(w);
-      EXPECT_GE(back.Left, r.Left);
-      EXPECT_LE(back.Right, r.Right);
-      EXPECT_GE(back.Top, r.Top);
-      EXPECT_LE(back.Bottom, r.Bottom);
+      const TRect& inner = out ? r : back;
+      const TRect& outer = out ? back : r;
+      EXPECT_GE(inner.Left, outer.Left);
+      EXPECT_LE(inner.Right, outer.Right);
+      EXPECT_GE(inner.Top, outer.Top);
+      EXPECT_LE(inner.Bottom, outer.Bottom);
     }
   }
 }
@@ -181,7 +188,7 @@ TEST(SheetViewTest, ZoomKeepsThePointUnderThePointer) {
       view.ZoomTo(to, x, y);
       // Within a sheet pixel of the same point (a zoom-out's pixel spans
       // several sheet pixels).
-      const int slack = std::max(1, (100 + to - 1) / to);
+      const int slack = std::max({1, (100 + to - 1) / to, (100 + from - 1) / from});
       // (Unless the scroll had to stop at an end.)
       if (view.ScrollX() > 0 && view.ScrollX() < view.ScrollMaxX()) {
         EXPECT_NEAR(view.SheetX(x), sx, slack);
@@ -255,9 +262,30 @@ TEST(SheetViewTest, ViewRowsComposeTheShownPixels) {
   EXPECT_EQ(row(top - 1), (std::vector<std::uint32_t>(7, s)));
   // From a part of a row: columns outside it show the surround.
   const std::uint32_t part[] = {2, 3};
-  rows.ComposeFrom(part, 1, 2, s, out);
+  const std::uint32_t* partRows[] = {part};
+  rows.ComposeFrom(partRows, 1, 1, 2, s, out);
   EXPECT_EQ(std::vector<std::uint32_t>(out, out + 7),
             (std::vector<std::uint32_t>{s, 2, 2, 3, 3, s, s}));
+}
+
+// Zoomed out, a window pixel is the mean of the sheet pixels from its own
+// to the next one's: a one-pixel hairline of ink still shows, faintly.
+TEST(SheetViewTest, ZoomedOutPixelsAreTheMeanOfTheirSheetPixels) {
+  TBitmap sheet(8, 8);  // white, a black hairline down column 5
+  for (int y = 0; y < 8; ++y) sheet.SetPixel(5, y, clBlack);
+  TSheetView view(8, 8, 2 + 2 * TSheetView::kMargin, 2 + 2 * TSheetView::kMargin);
+  view.ZoomTo(25, 0, 0);
+  ASSERT_EQ(view.SheetOnWindow().Width(), 2);
+  const int left = view.WindowX(0), top = view.WindowY(0);
+  const TViewRows rows(view, left, 2);
+  std::uint32_t out[2];
+  rows.Compose(view, sheet, top, 0, out);
+  // Window column 1 shows sheet columns 4 to 7: a quarter black.
+  EXPECT_EQ(out[0], ToPixel(clWhite));
+  EXPECT_EQ(out[1], ToPixel(RGB(191, 191, 191)));
+  // What a change of the hairline repaints: that window column.
+  const TRect changed = view.WindowRect({5, 2, 6, 3});
+  EXPECT_EQ(changed, (TRect{left + 1, top, left + 2, top + 1}));
 }
 
 }  // namespace
