@@ -235,6 +235,7 @@ void THanshi::PaintPaper(const QRegion& region) {
   const QRect area = region.boundingRect();
   QPainter painter(this);
   if (view_) {
+    SyncViewSheet();
     static const TBitmap noPaper;
     const TViewAids aids = ViewAids();
     QImage shown(area.size(), QImage::Format_RGB32);
@@ -282,6 +283,7 @@ void THanshi::PutOnScreen(const QRegion& region) {
   static const TBitmap noPaper;
   const TBitmap& paper = picture_ ? *picture_ : noPaper;
   if (view_) {
+    SyncViewSheet();
     screen_->PutView(*view_, paper, region, kSurroundPixel, ViewAids());
     return;
   }
