@@ -241,19 +241,30 @@ void TViewRows::ComposeFrom(const std::uint32_t* const* pixels, int rows, int fi
   } else if (!mean_) {
     const std::uint32_t* row = pixels[0];
     for (int i = from; i < to; ++i) out[i] = row[column[i] - first];
-  } else {
+  } else if (to > from) {
+    // The rows summed column by column first, in one pass along each row
+    // that the compiler makes wide; then each window column's share of
+    // those sums.
+    const int lo = column[from] - first, hi = std::min(column[to], first + count) - first;
+    const std::size_t span = std::size_t(hi - lo);
+    for (std::vector<std::uint32_t>* sums : {&red_, &green_, &blue_}) sums->assign(span, 0);
+    std::uint32_t* __restrict red = red_.data();
+    std::uint32_t* __restrict green = green_.data();
+    std::uint32_t* __restrict blue = blue_.data();
+    for (int r = 0; r < rows; ++r) {
+      const std::uint32_t* __restrict row = pixels[r] + lo;
+      for (std::size_t x = 0; x < span; ++x) {
+        red[x] += (row[x] >> 16) & 0xFF;
+        green[x] += (row[x] >> 8) & 0xFF;
+        blue[x] += row[x] & 0xFF;
+      }
+    }
     for (int i = from; i < to; ++i) {
-      const int a = column[i] - first, b = std::min(column[i + 1], first + count) - first;
-      std::uint32_t red = 0, green = 0, blue = 0;
-      for (int r = 0; r < rows; ++r)
-        for (const std::uint32_t* p = pixels[r] + a; p < pixels[r] + b; ++p) {
-          red += (*p >> 16) & 0xFF;
-          green += (*p >> 8) & 0xFF;
-          blue += *p & 0xFF;
-        }
+      const int a = column[i] - first - lo, b = std::min(column[i + 1], first + count) - first - lo;
+      std::uint32_t sr = 0, sg = 0, sb = 0;
+      for (int x = a; x < b; ++x) sr += red[x], sg += green[x], sb += blue[x];
       const std::uint32_t n = std::uint32_t(rows * (b - a)), half = n / 2;
-      out[i] =
-          0xFF000000u | ((red + half) / n) << 16 | ((green + half) / n) << 8 | ((blue + half) / n);
+      out[i] = 0xFF000000u | ((sr + half) / n) << 16 | ((sg + half) / n) << 8 | ((sb + half) / n);
     }
   }
   std::fill(out + to, out + width_, surround);
