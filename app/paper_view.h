@@ -45,7 +45,7 @@ class TViewComposer {
   const TBitmap& sheet_;
   QRect area_;
   std::uint32_t surround_;
-  const TViewAids& aids_;
+  TViewAids aids_;  // a copy: callers pass temporaries
   TViewRows rows_;
   // With a model: the sheet's pixels the area shows, with the model on them.
   QImage under_;

@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/main_form.h"
+#include "app/paper_view.h"
 #include "app/script_runner.h"
 #include "selection/clipboard.h"
 
@@ -147,7 +148,9 @@ void TStrokePlayback::Tick() {
     ++next_index_;
     if (has_next_) next_due_ = Due(next_);
   }
-  const TRect dirty = stage_->Hanshi->Canvas().TakeDirty();
+  TRect dirty = stage_->Hanshi->Canvas().TakeDirty();
+  // A sheet shown through the window's view changes where the view shows it.
+  if (const TSheetView* view = form_.Hanshi->SheetView()) dirty = view->WindowRect(dirty);
   if (!frozen_ && !dirty.IsEmpty()) update(dirty.Left, dirty.Top, dirty.Width(), dirty.Height());
 }
 
@@ -160,6 +163,14 @@ void TStrokePlayback::paintEvent(QPaintEvent* event) {
       return;
     }
     const TBitmap& paper = Shown();
+    if (const TSheetView* view = form_.Hanshi->SheetView()) {
+      // Through the window's view of the sheet, as the paper shows it.
+      QImage composed(area.size(), QImage::Format_RGB32);
+      TViewComposer composer(*view, paper, area, kSurroundPixel, {});
+      composer.Rows(0, area.height(), reinterpret_cast<std::uint32_t*>(composed.bits()));
+      painter.drawImage(area.topLeft(), composed);
+      return;
+    }
     QRect shown;
     if (!paper.Empty()) {
       const QImage view(reinterpret_cast<const uchar*>(paper.Pixels()), paper.Width(),
