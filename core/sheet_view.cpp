@@ -11,6 +11,12 @@ namespace {
 
 constexpr std::array<int, 9> kSteps = {25, 33, 50, 67, 100, 150, 200, 300, 400};
 
+// A zoomed-out window pixel's channel sums lie in lanes of 21 bits of one
+// word: room for the mean of 8224 pixels (2^21 / 255); a window pixel of
+// more (a view below 1/90) shows the sheet pixel at its corner instead.
+constexpr std::uint64_t kLane = (std::uint64_t{1} << 21) - 1;
+constexpr std::int64_t kMostMeanPixels = 8224;
+
 // Division rounding towards minus infinity and plus infinity, b > 0.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -208,7 +214,10 @@ TViewRows::TViewRows(const TSheetView& view, int left, int width)
     : width_(std::max(width, 0)), columns_(std::size_t(width_) + 1) {
   for (int i = 0; i <= width_; ++i) columns_[std::size_t(i)] = view.SheetX(left + i);
   one_to_one_ = view.Scale() == TSheetView::TScale{1, 1};
-  mean_ = view.ZoomedOut();
+  // The most sheet pixels a window pixel spans: ceil(Den / Num) each way.
+  const TSheetView::TScale scale = view.Scale();
+  const std::int64_t side = (scale.Den + scale.Num - 1) / scale.Num;
+  mean_ = view.ZoomedOut() && side * side <= kMostMeanPixels;
 }
 
 void TViewRows::Compose(const TSheetView& view, const TBitmap& sheet, int y, std::uint32_t surround,
@@ -243,28 +252,26 @@ void TViewRows::ComposeFrom(const std::uint32_t* const* pixels, int rows, int fi
     for (int i = from; i < to; ++i) out[i] = row[column[i] - first];
   } else if (to > from) {
     // The rows summed column by column first, in one pass along each row
-    // that the compiler makes wide; then each window column's share of
-    // those sums.
+    // that the compiler makes wide, the three channels in lanes of one
+    // word; then each window column's share of those sums.
     const int lo = column[from] - first, hi = std::min(column[to], first + count) - first;
     const std::size_t span = std::size_t(hi - lo);
-    for (std::vector<std::uint32_t>* sums : {&red_, &green_, &blue_}) sums->assign(span, 0);
-    std::uint32_t* __restrict red = red_.data();
-    std::uint32_t* __restrict green = green_.data();
-    std::uint32_t* __restrict blue = blue_.data();
+    sums_.assign(span, 0);
+    std::uint64_t* __restrict sums = sums_.data();
     for (int r = 0; r < rows; ++r) {
       const std::uint32_t* __restrict row = pixels[r] + lo;
       for (std::size_t x = 0; x < span; ++x) {
-        red[x] += (row[x] >> 16) & 0xFF;
-        green[x] += (row[x] >> 8) & 0xFF;
-        blue[x] += row[x] & 0xFF;
+        const std::uint64_t p = row[x];
+        sums[x] += (p & 0xFF) | (p & 0xFF00) << 13 | (p & 0xFF0000) << 26;
       }
     }
     for (int i = from; i < to; ++i) {
       const int a = column[i] - first - lo, b = std::min(column[i + 1], first + count) - first - lo;
-      std::uint32_t sr = 0, sg = 0, sb = 0;
-      for (int x = a; x < b; ++x) sr += red[x], sg += green[x], sb += blue[x];
-      const std::uint32_t n = std::uint32_t(rows * (b - a)), half = n / 2;
-      out[i] = 0xFF000000u | ((sr + half) / n) << 16 | ((sg + half) / n) << 8 | ((sb + half) / n);
+      std::uint64_t sum = 0;
+      for (int x = a; x < b; ++x) sum += sums[x];
+      const std::uint64_t n = std::uint64_t(rows) * std::uint64_t(b - a), half = n / 2;
+      const auto mean = [&](int shift) { return ((sum >> shift & kLane) + half) / n; };
+      out[i] = std::uint32_t(0xFF000000u | mean(42) << 16 | mean(21) << 8 | mean(0));
     }
   }
   std::fill(out + to, out + width_, surround);

@@ -134,7 +134,7 @@ class TViewRows {
   std::vector<int> columns_;
   bool one_to_one_ = false;  // 100 %: the sheet's columns in order
   bool mean_ = false;        // zoomed out: each window pixel the mean of its sheet pixels
-  // Zoomed out: a window row's sheet rows summed by sheet column, a channel
-  // each, kept from one row to the next.
-  mutable std::vector<std::uint32_t> red_, green_, blue_;
+  // Zoomed out: a window row's sheet rows summed by sheet column, kept from
+  // one row to the next.
+  mutable std::vector<std::uint64_t> sums_;
 };

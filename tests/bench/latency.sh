@@ -28,7 +28,9 @@
 # 67, 100, 150, 200, 300, 400; default "25 100 400"), set with Ctrl+1 and
 # Ctrl+- or Ctrl++ after the start, right after the window paper in every
 # round, as "hanshi-Z%"; its strokes start near the middle of the paper,
-# where the sheet lies at every zoom.
+# where the sheet lies at every zoom. At 400 % it then draws over the whole
+# paper and scrolls and zooms the view with the wheel, timed until the
+# screen shows it ("scroll", "zoom"), beside the bare client's puts.
 # Also prints the time from start to the mapped window and the resident
 # memory at start.
 set -euo pipefail
@@ -207,6 +209,28 @@ measure_grow() {
   fi
 }
 
+# measure_view: scrolls and zooms of the 半紙's view in the running TALVEN
+# window $win, zoomed in so far that the sheet covers the paper.
+measure_view() {
+  # shellcheck disable=SC2034  # set together by the geometry eval below
+  local X Y WIDTH HEIGHT SCREEN WINDOW geometry result label line
+  if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
+    printf '%-8s %-10s FAILED: no window\n' view "$size"
+    failed=1
+    return
+  fi
+  eval "$geometry"
+  # Less the scroll bars at the right and the bottom.
+  local top=$((Y + menu_height + tool_bar)) height=$((HEIGHT - menu_height - tool_bar - status_bar - 20))
+  if result=$("$probe" view "$X" "$top" $((WIDTH - 20)) "$height" "$sheets"); then
+    while read -r label line; do printf '%-8s %-10s %s\n' "$label" "$size" "$line"; done \
+      <<<"$result"
+  else
+    printf '%-8s %-10s FAILED: %s\n' view "$size" "$result"
+    failed=1
+  fi
+}
+
 # measure_put W H: a bare client's whole-sheet put, socket and shared memory.
 measure_put() {
   local result label line
@@ -274,6 +298,7 @@ for size in $sizes; do
             zoom_rows=$(((h - tool_bar - status_bar - 80) / zoom_step))
             zoom_moves=$((zoom_rows * 3 < moves ? zoom_rows * 3 : moves))
             measure "hanshi-$zoom%" 40 $((menu_height + tool_bar + 40)) "$zoom_step" 2 "$zoom_moves"
+            ((zoom == 400)) && measure_view
           else
             measure "hanshi-$zoom%" $((w / 2 - 60)) \
               $((menu_height + tool_bar + (h - tool_bar - status_bar) / 2 - 90))
