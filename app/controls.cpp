@@ -190,11 +190,17 @@ void THanshi::RepaintChanged() {
     // Where the view shows what changed; a sheet of a new size is shown
     // anew as a whole.
     SyncViewSheet();
-    QRegion changed;
-    for (const TRect& r : canvas_->TakeDirtyRects()) {
+    const auto shown = [&](const TRect& r) {
       const TRect w = view_->WindowRect(r);
-      changed += QRect(w.Left, w.Top, w.Width(), w.Height()).intersected(rect());
+      return QRect(w.Left, w.Top, w.Width(), w.Height()).intersected(rect());
+    };
+    if (!canvas_->DirtyInPieces()) {
+      const QRect r = shown(canvas_->TakeDirty());
+      if (!r.isEmpty()) repaint(r);
+      return;
     }
+    QRegion changed;
+    for (const TRect& r : canvas_->TakeDirtyRects()) changed += shown(r);
     if (!changed.isEmpty()) repaint(changed);
     return;
   }
