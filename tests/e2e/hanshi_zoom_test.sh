@@ -66,6 +66,24 @@ expect_view "等倍 (Ctrl+1)"
 actual_ink=$(inked)
 ((actual_ink > fitted_ink * 4)) || fail "at 100 % the stroke covers $actual_ink pixels, fitted $fitted_ink"
 
+# The wheel scrolls: a notch down moves the view 60 pixels up, the rows
+# that stay on the screen unchanged, and a notch up brings it back.
+read -r view_w view_h <<<"$(identify -format '%w %h' "$WORK/view-$n.bmp")"
+pointer_move "$cx" "$cy"
+xdotool click 5
+screenshot "$PAPER_X" "$PAPER_Y" "$view_w" "$view_h" "$WORK/scrolled.png"
+kept=$((view_h - 60))
+cmp -s <(convert "$WORK/screen-$n.png" -crop "${view_w}x${kept}+0+60" +repage rgb:-) \
+  <(convert "$WORK/scrolled.png" -crop "${view_w}x${kept}+0+0" +repage rgb:-) ||
+  fail "a wheel notch did not move the view 60 pixels up"
+cmp -s <(convert "$WORK/screen-$n.png" rgb:-) <(convert "$WORK/scrolled.png" rgb:-) &&
+  fail "a wheel notch did not scroll"
+xdotool click 4
+screenshot "$PAPER_X" "$PAPER_Y" "$view_w" "$view_h" "$WORK/scrolled-back.png"
+cmp -s <(convert "$WORK/screen-$n.png" rgb:-) <(convert "$WORK/scrolled-back.png" rgb:-) ||
+  fail "a wheel notch up did not bring the view back"
+pass "the wheel scrolls the view down and back"
+
 key ctrl+plus
 VIEW_LINES+=(ViewZoomIn)
 expect_view "拡大 (Ctrl++)"
