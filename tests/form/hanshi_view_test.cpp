@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabletEvent>
 #include <QWheelEvent>
 #include <optional>
 #include <set>
@@ -169,6 +170,34 @@ TEST_F(HanshiViewTest, PointerEventsDrawInSheetPixelsAtEveryZoom) {
     EXPECT_EQ(shown.ColorAt(window[6].x(), window[6].y()), clBlack);
     form_->BrushClock = TBrushClock();
   }
+}
+
+// A pen's events go through the view as the mouse's do: at 400 % its
+// fractional positions fall to the window pixel, and so to the sheet pixel
+// the window shows there.
+TEST_F(HanshiViewTest, PenEventsDrawInSheetPixels) {
+  static const QPointingDevice* pen = new QPointingDevice(
+      "view test pen", 4712, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+  const auto send = [&](QEvent::Type type, double x, double y, std::uint64_t t) {
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent event(type, pen, QPointF(x, y), form_->Hanshi->mapToGlobal(QPointF(x, y)), 0.5, 0,
+                       0, 0, 0, 0, Qt::NoModifier, button,
+                       type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+    event.setTimestamp(t);
+    QApplication::sendEvent(form_->Hanshi, &event);
+  };
+  RunLine("zoom 400");
+  form_->Hanshi->ScrollViewTo(View().ScrollMaxX() / 2, View().ScrollMaxY() / 2);
+  send(QEvent::TabletPress, 100.7, 120.2, 3000);
+  for (int i = 1; i <= 10; ++i) send(QEvent::TabletMove, 100.7 + 8 * i, 120.2, 3000 + 8 * i);
+  send(QEvent::TabletRelease, 180.7, 120.2, 3090);
+  const int y = View().SheetY(120);
+  EXPECT_EQ(Paper().ColorAt(View().SheetX(140), y), clBlack);
+  EXPECT_EQ(Shown().ColorAt(140, 120), clBlack);
+  // Nothing lands where the window paper's pixel (140, 120) would be.
+  EXPECT_EQ(Paper().ColorAt(140, 120), clWhite);
+  EXPECT_EQ(form_->StatusBar1->PanelText(1), " Y = " + QString::number(y));
 }
 
 TEST_F(HanshiViewTest, ZoomStepsAndLimitsFromTheMenu) {
