@@ -52,6 +52,10 @@ constexpr TCommand kCommands[] = {
     {"ViewPlayStrokes", &F::ViewPlayStrokes, &F::ViewPlayStrokesItem},
     {"PaperWindowClick", &F::PaperWindowClick, &F::PaperWindowItem},
     {"PaperHanshiClick", &F::PaperHanshiClick, &F::PaperHanshiItem},
+    {"ViewZoomIn", &F::ViewZoomIn, &F::ViewZoomInItem},
+    {"ViewZoomOut", &F::ViewZoomOut, &F::ViewZoomOutItem},
+    {"ViewZoomFit", &F::ViewZoomFit, &F::ViewZoomFitItem},
+    {"ViewZoomActual", &F::ViewZoomActual, &F::ViewZoomActualItem},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size
@@ -146,6 +150,7 @@ void TMainForm::BindCommands() {
     HanshiMouseUp(b, x, y, p);
   };
   Hanshi->OnMouseLeave = [this] { HanshiMouseLeave(); };
+  Hanshi->OnViewChange = [this] { UpdateZoomItems(); };
   // The tail box as the user ticks it (a script sets it and says so itself).
   QObject::connect(CheckBox1, &QCheckBox::clicked, this, [](bool on) {
     RunHandler([on] { RecordLine(on ? QStringLiteral("hane on") : QStringLiteral("hane off")); });

@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/event_record.h"
 #include "app/paper_screen.h"
+#include "app/paper_view.h"
 
 // --- TSpeedButton -----------------------------------------------------------
 
@@ -160,6 +161,7 @@ TCanvas& THanshi::Canvas() {
     picture_ = std::make_unique<TBitmap>(width(), height(), clWhite);
     canvas_ = std::make_unique<TCanvas>(picture_.get());
     canvas_->KnowFilled(ToPixel(clWhite));  // a first New touches only what was drawn
+    SyncViewSheet();
     update();
   }
   return *canvas_;
@@ -175,11 +177,37 @@ void THanshi::SetPicture(TBitmap bitmap) {
   if (canvas_) canvas->AdoptBeyond(*canvas_);  // the same picture, reloaded
   canvas_ = std::move(canvas);
   picture_ = std::move(picture);
+  SyncViewSheet();
   update();
 }
 
 void THanshi::RepaintChanged() {
   if (!canvas_) return;
+  if (view_) {
+    // Where the view shows what changed; a sheet of a new size is shown
+    // anew as a whole.
+    SyncViewSheet();
+    const auto shown = [&](const TRect& r) {
+      const TRect w = view_->WindowRect(r);
+      return QRect(w.Left, w.Top, w.Width(), w.Height()).intersected(rect());
+    };
+    if (!canvas_->DirtyInPieces()) {
+      const TRect dirty = canvas_->TakeDirty();
+      if (OnRepaintChanged && !dirty.IsEmpty())
+        OnRepaintChanged(QRect(dirty.Left, dirty.Top, dirty.Width(), dirty.Height()));
+      const QRect r = shown(dirty);
+      if (!r.isEmpty()) repaint(r);
+      return;
+    }
+    QRegion changed, onSheet;
+    for (const TRect& r : canvas_->TakeDirtyRects()) {
+      changed += shown(r);
+      onSheet += QRect(r.Left, r.Top, r.Width(), r.Height());
+    }
+    if (OnRepaintChanged && !onSheet.isEmpty()) OnRepaintChanged(onSheet);
+    if (!changed.isEmpty()) repaint(changed);
+    return;
+  }
   if (!canvas_->DirtyInPieces()) {
     // One rectangle, as after every stroke's event: no region to build.
     const TRect r = canvas_->TakeDirty();
@@ -221,6 +249,18 @@ void THanshi::PaintPaper(const QRegion& region) {
   }
   const QRect area = region.boundingRect();
   QPainter painter(this);
+  if (view_) {
+    SyncViewSheet();
+    static const TBitmap noPaper;
+    const TViewAids aids = ViewAids();
+    QImage shown(area.size(), QImage::Format_RGB32);
+    TViewComposer composer(*view_, picture_ ? *picture_ : noPaper, area, kSurroundPixel, aids);
+    auto* out = reinterpret_cast<std::uint32_t*>(shown.bits());
+    composer.Rows(0, area.height(), out);
+    composer.Over(out);
+    painter.drawImage(area.topLeft(), shown);
+    return;
+  }
   if (picture_ && !picture_->Empty()) {
     // A view over the paper's own pixels: no copy, no conversion.
     const TBitmap& paper = *picture_;
@@ -257,6 +297,11 @@ void THanshi::PutOnScreen(const QRegion& region) {
   }
   static const TBitmap noPaper;
   const TBitmap& paper = picture_ ? *picture_ : noPaper;
+  if (view_) {
+    SyncViewSheet();
+    screen_->PutView(*view_, paper, region, kSurroundPixel, ViewAids());
+    return;
+  }
   const std::uint32_t blank = palette().window().color().rgb() | 0xFF000000u;
   // For a large area, what the paper knows to be one colour (white, mostly)
   // the server fills itself.
@@ -318,8 +363,15 @@ void THanshi::Dispatch(const std::function<void()>& handler) {
   if (std::exchange(let_go_after_, false)) LetGo();
 }
 
+QPoint THanshi::SheetPoint(const QPointF& position) const {
+  const int x = Coord(position.x()), y = Coord(position.y());
+  if (!view_) return {x, y};
+  return {view_->SheetX(x), view_->SheetY(y)};
+}
+
 void THanshi::Press(QSinglePointEvent* e, TMouseButton button, int pressure) {
-  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  const QPoint p = SheetPoint(e->position());
+  const int x = p.x(), y = p.y();
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   held_.emplace(THeld{button, x, y, e->timestamp(), pressure, {}});
   held_->Since.start();
@@ -328,7 +380,8 @@ void THanshi::Press(QSinglePointEvent* e, TMouseButton button, int pressure) {
 }
 
 void THanshi::Move(QSinglePointEvent* e, int pressure) {
-  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  const QPoint p = SheetPoint(e->position());
+  const int x = p.x(), y = p.y();
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   if (held_) {
     held_->X = x, held_->Y = y;
@@ -344,7 +397,8 @@ void THanshi::Release(QSinglePointEvent* e, TMouseButton button, int pressure) {
   // The stroke already ended when something took the pointer.
   if (!held_) return;
   if (e->buttons() == Qt::NoButton) held_.reset();
-  const int x = Coord(e->position().x()), y = Coord(e->position().y());
+  const QPoint p = SheetPoint(e->position());
+  const int x = p.x(), y = p.y();
   const TPointerInfo info{event_time_(e->timestamp()), pressure};
   RecordPointerEvent("up", x, y, info);
   if (OnMouseUp) OnMouseUp(button, x, y, info);

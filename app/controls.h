@@ -1,7 +1,8 @@
 // Small Qt controls with the behaviour the main window's handlers rely on:
 // a flat tool button with Down / AllowAllUp / GroupIndex, a status bar of
 // fixed-width text panels, and the paper control that shows the paper bitmap
-// 1:1 and hands pointer events over in paper coordinates.
+// (1:1, or through a zoomed and scrolled view) and hands pointer events over
+// in paper coordinates.
 #pragma once
 
 #include <QElapsedTimer>
@@ -17,10 +18,14 @@
 
 #include "core/brush_clock.h"
 #include "core/canvas.h"
+#include "core/sheet_view.h"
 
 class TPaperScreen;
+class QScrollBar;
 class QSinglePointEvent;
 class QTabletEvent;
+class QWheelEvent;
+struct TViewAids;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -103,6 +108,12 @@ class TScreenCursors {
 // Under X11 the paper is a window of its own whose pixels it puts there
 // itself (TPaperScreen), so that a whole sheet reaches the screen within a
 // frame; elsewhere Qt paints it.
+//
+// With a sheet view (SetSheetView) the paper shows a sheet of any size
+// through a TSheetView: fitted on a surround at first, zoomed with
+// Ctrl+wheel about the pointer and scrolled with the wheel and the scroll
+// bars beside it. Pointer events then come in sheet pixels, and what a
+// handler changed on the sheet is repainted where the view shows it.
 class THanshi : public QWidget {
  public:
   explicit THanshi(QWidget* parent);
@@ -115,10 +126,19 @@ class THanshi : public QWidget {
   // Draws over the sheet whenever a part of the paper is shown, in paper
   // coordinates, clipped to that part; the canvas's pixels stay as they are.
   std::function<void(QPainter&, const QRect&)> OnPaintOver;
-  // Told what RepaintChanged takes from the canvas, as it takes it: a view
+  // Told what RepaintChanged takes from the canvas (in paper coordinates,
+  // also through a sheet view), as it takes it: a view
   // that shows this paper's sheet elsewhere (the playback's, over a paper
   // that is never shown) repaints the same.
   std::function<void(const QRegion&)> OnRepaintChanged;
+  // Through a sheet view, instead: painted on the sheet's pixels before they
+  // are scaled, in sheet coordinates, clipped (the image is the sheet, to
+  // read); and over the view, in window coordinates, clipped, given the
+  // window rectangle the sheet lies in.
+  std::function<void(QPainter&, const QRect&, const QImage&)> OnPaintSheet;
+  std::function<void(QPainter&, const QRect&, const QRect&)> OnPaintView;
+  // The view was turned on or off, zoomed or scrolled.
+  std::function<void()> OnViewChange;
 
   bool HasPicture() const { return picture_ != nullptr; }
   TCanvas& Canvas();  // creates the paper on first use
@@ -142,6 +162,27 @@ class THanshi : public QWidget {
   // nothing. Nothing happens while no button is held.
   void LetGo();
 
+  // Shows the sheet through a view from now on (fitted), or 1:1 from the
+  // paper's top-left corner as before.
+  void SetSheetView(bool on);
+  bool HasSheetView() const { return view_.has_value(); }
+  // The view, while there is one.
+  const TSheetView* SheetView() const { return view_ ? &*view_ : nullptr; }
+  // A step of the zoom in or out about the paper's centre, the whole sheet,
+  // a zoom in percent (25 to 400) about the centre; a scroll to (x, y) of
+  // the view (clamped). Nothing without a view.
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomFit();
+  void ZoomTo(int percent);
+  void ScrollViewTo(int x, int y);
+  // What the paper shows now, pixel for pixel: the sheet with the guide and
+  // the model (through a view: scaled, on its surround).
+  TBitmap ShownPicture();
+  // Lays the paper out within `area` of its parent: all of it, or with a
+  // view less the scroll bars at its right and bottom edges.
+  void Place(const QRect& area);
+
  protected:
   void paintEvent(QPaintEvent*) override;
   // None while the paper puts its pixels on the screen itself.
@@ -152,9 +193,21 @@ class THanshi : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent*) override;
   void tabletEvent(QTabletEvent*) override;
   void leaveEvent(QEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The sheet pixel under a pointer position in the paper's own pixels.
+  QPoint SheetPoint(const QPointF& position) const;
+  // After the view changed: its sheet size kept up to the picture's, the
+  // scroll bars set, the whole paper repainted at once.
+  void ViewChanged();
+  void SyncViewSheet();
+  void SetBars();
+  TViewAids ViewAids() const;
+  // Zooms a step about a point of the paper for each wheel notch.
+  void WheelZoom(QWheelEvent* e);
   // The pointer event's position, time and pressure, once written to the
   // event record; then its handler runs.
   void Press(QSinglePointEvent* e, TMouseButton button, int pressure);
@@ -195,4 +248,10 @@ class THanshi : public QWidget {
   // the input) waits until it is done.
   bool dispatching_ = false;
   bool let_go_after_ = false;
+  std::optional<TSheetView> view_;
+  QScrollBar* horizontal_bar_ = nullptr;
+  QScrollBar* vertical_bar_ = nullptr;
+  QRect placed_;               // the area Place gave
+  bool setting_bars_ = false;  // the bars are being set: their moves are ours
+  int wheel_zoom_ = 0;         // a partial notch of Ctrl+wheel, in eighths of a degree
 };

@@ -104,9 +104,11 @@ bool LeavesTheSheet(const TCommand& command) {
          Is(command, "FileSaveStrokes") || Is(command, "FileOpenStrokes");
 }
 
-// The guides and the model are shown on the screen and never in the sheet.
+// The guides, the model and the zoom are shown on the screen and never in
+// the sheet.
 bool OnlyOnTheScreen(const TCommand& command) {
-  return command.Name.starts_with("Guide") || Is(command, "ModelOpen") || Is(command, "ModelClear");
+  return command.Name.starts_with("Guide") || Is(command, "ModelOpen") ||
+         Is(command, "ModelClear") || command.Name.starts_with("ViewZoom");
 }
 
 // The 筆 menu's commands.

@@ -58,7 +58,8 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::FormResize() {
-  // The 半紙 keeps its size whatever the window does.
+  // The 半紙 keeps its size whatever the window does: its view follows the
+  // window.
   if (!Hanshi->HasPicture() || OnHanshi()) return;
   // The paper keeps what falls beyond a smaller size and gives it back when
   // it grows again; the area it never covered comes white.

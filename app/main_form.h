@@ -123,6 +123,12 @@ class TMainForm : public QMainWindow {
   QMenu* PaperMenu = nullptr;
   QAction* PaperWindowItem = nullptr;  // ウィンドウに合わせる
   QAction* PaperHanshiItem = nullptr;  // 半紙
+  // 表示's zoom of a sheet shown through a view: 拡大 (Ctrl++), 縮小 (Ctrl+-),
+  // 用紙全体を表示 (Ctrl+0), 等倍 (Ctrl+1).
+  QAction* ViewZoomInItem = nullptr;
+  QAction* ViewZoomOutItem = nullptr;
+  QAction* ViewZoomFitItem = nullptr;
+  QAction* ViewZoomActualItem = nullptr;
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -174,6 +180,12 @@ class TMainForm : public QMainWindow {
   void EditRedo();          // 編集 > やり直し: the 半紙's next undone step
   void PaperWindowClick();  // 用紙 > ウィンドウに合わせる
   void PaperHanshiClick();  // 用紙 > 半紙
+  void ViewZoomIn();        // a step of the zoom in, about the paper's centre
+  void ViewZoomOut();       // a step out
+  void ViewZoomFit();       // the whole sheet in the window
+  void ViewZoomActual();    // 100 %
+  // The zoom items enabled where they can do something (app/zoom_commands.cpp).
+  void UpdateZoomItems();
 
   // --- editor state ---
   int LastX = 0;
@@ -265,6 +277,8 @@ class TMainForm : public QMainWindow {
   // 1458 x 2004 on the 半紙.
   int SheetWidth() const;
   int SheetHeight() const;
+  // The paper a model is fitted to (practice/practice_commands.cpp).
+  QSize ModelPaperSize() const;
 
   // The 半紙's undo and redo (selection/sheet_steps.cpp). A step runs from
   // one commit to the next: a stroke from its press to the next press or

@@ -84,7 +84,7 @@ void TMainForm::CreateComponents() {
   setCentralWidget(client_);
 
   Hanshi = new THanshi(client_);
-  Hanshi->setGeometry(0, kToolBarHeight, 561, 312);
+  Hanshi->Place(QRect(0, kToolBarHeight, 561, 312));
   StatusBar1 = new TStatusBar(client_, {80, 80, 50});
   StatusBar1->setGeometry(0, 345, 561, kStatusBarHeight);
 
@@ -239,6 +239,24 @@ void TMainForm::CreateMenus() {
       AddItem(ViewMenu, QStringLiteral("お手本を消す(&E)"), {}, QStringLiteral("お手本を消します"));
   ViewPlayStrokesItem = AddItem(ViewMenu, QStringLiteral("筆順を再生(&P)"), Qt::Key_F5,
                                 QStringLiteral("用紙の筆順を書いた速さで再生します"));
+  // The zoom of a sheet shown through a view; disabled on the window's paper.
+  ViewMenu->addSeparator();
+  ViewZoomInItem = AddItem(ViewMenu, QStringLiteral("拡大(&I)"), Qt::CTRL | Qt::Key_Plus,
+                           QStringLiteral("用紙を拡大して表示します"));
+  ViewZoomInItem->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+       QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
+  ViewZoomOutItem = AddItem(ViewMenu, QStringLiteral("縮小(&U)"), Qt::CTRL | Qt::Key_Minus,
+                            QStringLiteral("用紙を縮小して表示します"));
+  ViewZoomOutItem->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Minus),
+       QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
+  ViewZoomFitItem = AddItem(ViewMenu, QStringLiteral("用紙全体を表示(&W)"), Qt::CTRL | Qt::Key_0,
+                            QStringLiteral("用紙全体をｳｨﾝﾄﾞｳに合わせて表示します"));
+  ViewZoomActualItem = AddItem(ViewMenu, QStringLiteral("等倍 (100%)(&A)"), Qt::CTRL | Qt::Key_1,
+                               QStringLiteral("用紙を1:1で表示します"));
+  for (QAction* item : {ViewZoomInItem, ViewZoomOutItem, ViewZoomFitItem, ViewZoomActualItem})
+    item->setEnabled(false);
 
   PaperMenu = MainMenu->addMenu(QStringLiteral("用紙(&P)"));
   PaperWindowItem = AddItem(PaperMenu, QStringLiteral("ウィンドウに合わせる"), {},
@@ -260,5 +278,5 @@ void TMainForm::LayoutClientArea() {
   const int w = client_->width(), h = client_->height();
   SpeedBar->setGeometry(0, 0, w, kToolBarHeight);
   StatusBar1->setGeometry(0, std::max(h - kStatusBarHeight, kToolBarHeight), w, kStatusBarHeight);
-  Hanshi->setGeometry(0, kToolBarHeight, w, std::max(h - kToolBarHeight - kStatusBarHeight, 0));
+  Hanshi->Place(QRect(0, kToolBarHeight, w, std::max(h - kToolBarHeight - kStatusBarHeight, 0)));
 }

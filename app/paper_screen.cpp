@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/paper_view.h"
 
 // Xlib after Qt: its macros (None, Bool, Status ...) would clash with Qt's.
 #include <X11/Xlib.h>
@@ -243,13 +244,7 @@ void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_
   const QRect whole(0, 0, paper.Width(), paper.Height());
   const std::int64_t total = PixelsOf(region);
   const bool largeRegion = total >= kSharedMemoryPixels;
-  if (largeRegion) {
-    // Xlib learns the connection's sequence number from Qt's requests only
-    // when it sends one itself: a no-op brings its count up to date.
-    XNoOp(x11_->display);
-    last_large_put_ = region;
-    last_large_put_sequence_ = std::uint32_t(NextRequest(x11_->display));
-  }
+  if (largeRegion) NoteLargePut(region);
   // One colour over a large part (a white sheet, the area a window gained)
   // costs the server one fill, and nothing to send or compose.
   QRegion rest = region;
@@ -272,6 +267,42 @@ void TPaperScreen::Put(const TBitmap& paper, const QRegion& region, std::uint32_
       PutThroughSocket(paper.Pixels(), paper.Width(), paper.Height(), area.topLeft(), area);
     else
       PutComposed(paper, area, blank, overlay);
+  }
+  XFlush(x11_->display);
+}
+
+void TPaperScreen::NoteLargePut(const QRegion& region) {
+  // Xlib learns the connection's sequence number from Qt's requests only
+  // when it sends one itself: a no-op brings its count up to date.
+  XNoOp(x11_->display);
+  last_large_put_ = region;
+  last_large_put_sequence_ = std::uint32_t(NextRequest(x11_->display));
+}
+
+void TPaperScreen::PutView(const TSheetView& view, const TBitmap& sheet, const QRegion& region,
+                           std::uint32_t surround, const TViewAids& aids) {
+  if (IsLarge(region)) NoteLargePut(region);
+  const TRect on = view.SheetOnWindow();
+  const QRegion inside = region & QRect(on.Left, on.Top, on.Width(), on.Height());
+  FillOnScreen(region - inside, surround);
+  const bool large = IsLarge(inside);
+  const std::size_t viewBytes =
+      std::size_t(view.ViewportWidth()) * std::size_t(view.ViewportHeight()) * 4;
+  for (const QRect& area : inside) {
+    if (area.isEmpty()) continue;
+    TViewComposer composer(view, sheet, area, surround, aids);
+    const TComposeRows compose = [&](int top, int rows, std::uint32_t* out) {
+      composer.Rows(top, rows, out);
+    };
+    const TPaintOver over = [&](std::uint32_t* out) { composer.Over(out); };
+    if (large && PutAreaThroughSharedMemory(area, viewBytes, compose,
+                                            composer.HasOver() ? over : TPaintOver()))
+      continue;
+    std::vector<std::uint32_t>& out = x11_->composed;
+    out.resize(std::size_t(area.width()) * area.height());
+    composer.Rows(0, area.height(), out.data());
+    composer.Over(out.data());
+    PutThroughSocket(out.data(), area.width(), area.height(), {0, 0}, area);
   }
   XFlush(x11_->display);
 }
@@ -348,11 +379,22 @@ void TPaperScreen::Prepare(int width, int height) {
 
 bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& area,
                                           std::uint32_t blank, const TOverlay& overlay) {
-  TX11& x = *x11_;
-  // As large as the paper at least: later areas fit, until the window grows.
-  const std::size_t pixels = std::size_t(area.width()) * area.height();
   const std::size_t paperBytes = std::size_t(paper.Width()) * paper.Height() * 4;
-  if (!Reserve(pixels * 4 > x.shm_bytes ? std::max(pixels * 4, paperBytes) : pixels * 4))
+  const TComposeRows compose = [&](int top, int rows, std::uint32_t* out) {
+    for (int y = top; y < top + rows; ++y)
+      ComposeRow(out + std::size_t(y) * area.width(), paper, area, area.top() + y, blank);
+  };
+  const TPaintOver over = [&](std::uint32_t* out) { PaintOverlay(out, area, overlay); };
+  return PutAreaThroughSharedMemory(area, paperBytes, compose, overlay ? over : TPaintOver());
+}
+
+bool TPaperScreen::PutAreaThroughSharedMemory(const QRect& area, std::size_t leastBytes,
+                                              const TComposeRows& compose, const TPaintOver& over) {
+  TX11& x = *x11_;
+  // As large as the paper (the view) at least: later areas fit, until the
+  // window grows.
+  const std::size_t pixels = std::size_t(area.width()) * area.height();
+  if (!Reserve(pixels * 4 > x.shm_bytes ? std::max(pixels * 4, leastBytes) : pixels * 4))
     return false;
   if ((x.shm_used + pixels) * 4 > x.shm_bytes) {
     XSync(x.display, False);  // the server has read every earlier area
@@ -363,14 +405,14 @@ bool TPaperScreen::PutThroughSharedMemory(const TBitmap& paper, const QRect& are
       XShmCreateImage(x.display, x.visual, x.depth, ZPixmap, reinterpret_cast<char*>(out), &x.shm,
                       area.width(), area.height());
   if (!image) return false;
-  // Without an overlay the area goes in bands, each sent once composed: the
-  // server copies one band to the screen while the next is composed.
-  const int band = overlay ? area.height() : std::max(kBandRows, (area.height() + 3) / 4);
+  // Without anything painted over it the area goes in bands, each sent once
+  // composed: the server copies one band to the screen while the next is
+  // composed.
+  const int band = over ? area.height() : std::max(kBandRows, (area.height() + 3) / 4);
   for (int top = 0; top < area.height(); top += band) {
     const int rows = std::min(band, area.height() - top);
-    for (int y = top; y < top + rows; ++y)
-      ComposeRow(out + std::size_t(y) * area.width(), paper, area, area.top() + y, blank);
-    PaintOverlay(out, area, overlay);
+    compose(top, rows, out);
+    if (over) over(out);
     XShmPutImage(x.display, x.window, x.gc, image, 0, top, area.left(), area.top() + top,
                  area.width(), rows, False);
     XFlush(x.display);

@@ -16,6 +16,8 @@
 
 class QPainter;
 class QWidget;
+class TSheetView;
+struct TViewAids;
 
 class TPaperScreen {
  public:
@@ -46,6 +48,12 @@ class TPaperScreen {
   void Put(const TBitmap& paper, const QRegion& region, std::uint32_t blank,
            const TOverlay& overlay, const TKnownFill* fill = nullptr);
 
+  // Shows `region` of the paper's window as `view` shows `sheet`: the part
+  // over the sheet composed (scaled, with the aids), the surround filled by
+  // the server. Large regions go through shared memory, as for Put.
+  void PutView(const TSheetView& view, const TBitmap& sheet, const QRegion& region,
+               std::uint32_t surround, const TViewAids& aids);
+
   // Makes ready the shared memory for a paper of this size (the screen's,
   // the largest the paper becomes), so that no put waits for it.
   void Prepare(int width, int height);
@@ -73,6 +81,16 @@ class TPaperScreen {
   void FillOnScreen(const QRegion& region, std::uint32_t pixel);
   bool PutThroughSharedMemory(const TBitmap& paper, const QRect& area, std::uint32_t blank,
                               const TOverlay& overlay);
+  // Composes `area` into the segment, rows top..top+rows-1 at a time into
+  // the area's pixels (rows before them composed already), then paints over
+  // the whole area when there is something to paint; at least `leastBytes`
+  // are reserved.
+  using TComposeRows = std::function<void(int top, int rows, std::uint32_t* out)>;
+  using TPaintOver = std::function<void(std::uint32_t* out)>;
+  bool PutAreaThroughSharedMemory(const QRect& area, std::size_t leastBytes,
+                                  const TComposeRows& compose, const TPaintOver& over);
+  // A large put's region and first request, for the exposes it covers.
+  void NoteLargePut(const QRegion& region);
 
   std::unique_ptr<TX11> x11_;
   class TExposeFilter;

@@ -12,6 +12,8 @@
 #include "core/bmp_format.h"
 
 static_assert(kScriptMinDensity == kMinInkDensity && kScriptMaxDensity == kMaxInkDensity);
+static_assert(kScriptMinZoom == TSheetView::kMinPercent &&
+              kScriptMaxZoom == TSheetView::kMaxPercent);
 
 namespace {
 
@@ -86,6 +88,23 @@ TScriptedAnswer::TScriptedAnswer(const std::optional<QString>& answer)
 TScriptedAnswer::~TScriptedAnswer() {
   TDialogScript::Clear();
   TDialogScript::SetActive(was_active_);
+}
+
+bool RunViewLine(TMainForm& form, const TScriptLine& line) {
+  if (line.Command == "zoom") {
+    RunHandler([&] {
+      if (line.Numbers.empty())
+        form.Hanshi->ZoomFit();
+      else
+        form.Hanshi->ZoomTo(line.Numbers[0]);
+    });
+    return true;
+  }
+  if (line.Command == "view") {
+    RunHandler([&] { SaveBmpFile(line.Rest, form.Hanshi->ShownPicture()); });
+    return true;
+  }
+  return false;
 }
 
 bool IsSheetLine(const TScriptLine& line) {

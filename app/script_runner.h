@@ -27,6 +27,11 @@ bool IsSheetLine(const TScriptLine& line);
 // Runs a sheet line (IsSheetLine) on the form.
 void RunSheetLine(TMainForm& form, const TScriptLine& line, const TScriptPictures& pictures);
 
+// Runs a line of the window's view, if it is one: `zoom PERCENT|fit` (the
+// view of a sheet; nothing on the window's paper) and `view PATH` (what the
+// paper shows now, written to PATH as a BMP). False for any other line.
+bool RunViewLine(TMainForm& form, const TScriptLine& line);
+
 // A command's dialog answered from the script while the command runs: the
 // scripted answers are on for it, whether or not they were before.
 class TScriptedAnswer {

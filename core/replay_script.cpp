@@ -174,7 +174,10 @@ std::optional<TScriptLine> TScriptParser::Parse(std::string_view text) {
   } else if (command == "density") {
     Expect(line, 1);
     line.Numbers = {ToInt(line.Args[0], kScriptMinDensity, kScriptMaxDensity)};
-  } else if (command == "save" || IsPictureCommand(command)) {
+  } else if (command == "zoom") {
+    Expect(line, 1);
+    if (line.Args[0] != "fit") line.Numbers = {ToInt(line.Args[0], kScriptMinZoom, kScriptMaxZoom)};
+  } else if (command == "save" || command == "view" || IsPictureCommand(command)) {
     if (line.Rest.empty()) throw TScriptError(command + " takes a path");
   } else if (command == "strokes") {
     if (line.Args.size() < 2 || (line.Args[0] != "save" && line.Args[0] != "open"))

@@ -17,6 +17,8 @@
 //                                 last event's time and kind, the movement
 //                                 gaps it learnt (alone: a new clock)
 //   reload | play | save PATH | strokes save|open PATH
+//   zoom PERCENT|fit              the view of a sheet (25 to 400 %, or fitted)
+//   view PATH                     what the window shows, written as a BMP
 //   <handler> [answer]            a command by its handler's name
 //
 // A path or an answer may stand in double quotes ("a #1.bmp"), with \\, \"
@@ -56,6 +58,9 @@ inline constexpr int kScriptMaxCoordinate = (1 << 30) - 1;
 // reports on a screen, so every event a window gives, and every record of
 // one, lies within it.
 inline constexpr int kScriptMaxInkCoordinate = (1 << 16) - 1;
+// The zoom of a sheet's view in percent.
+inline constexpr int kScriptMinZoom = 25;
+inline constexpr int kScriptMaxZoom = 400;
 // The ink brush's density in percent.
 inline constexpr int kScriptMinDensity = 10;
 inline constexpr int kScriptMaxDensity = 100;
@@ -69,8 +74,8 @@ struct TScriptLine {
   int X = 0;
   int Y = 0;
   TPointerInfo Pointer;
-  // size, density, ComboBox1Change, ComboBox2Change, clock's gaps: the
-  // numbers. clock's time is in Pointer.TimeMs.
+  // size, density, zoom (none for fit), ComboBox1Change, ComboBox2Change,
+  // clock's gaps: the numbers. clock's time is in Pointer.TimeMs.
   std::vector<int> Numbers;
 };
 

@@ -30,6 +30,8 @@ bool TMainForm::SetPaperMode(TPaperMode mode) {
     FPaperMode = mode;
     // The paper takes the new mode's size before the new sheet fills it.
     Hanshi->Canvas().Resize(SheetWidth(), SheetHeight());
+    // The 半紙 is shown through a view of its own; the window paper 1:1.
+    Hanshi->SetSheetView(OnHanshi());
     NewSheet();
     *UndoBitmap = Hanshi->Canvas().Snapshot();  // nothing of the other paper to undo
     RecordPaper(*this);

@@ -58,6 +58,18 @@ void TPracticeAids::Changed() {
         Paint(painter, area, view);
       };
     }
+    // Through a view: the model on the sheet, whose size it is fitted to
+    // once, and the guide over the window's view of the sheet.
+    hanshi_->OnPaintSheet = nullptr;
+    hanshi_->OnPaintView = nullptr;
+    if (!model_.isNull())
+      hanshi_->OnPaintSheet = [this](QPainter& painter, const QRect& clip, const QImage& sheet) {
+        PaintModel(painter, clip, sheet, sheet.rect());
+      };
+    if (guide_ != TGuide::None)
+      hanshi_->OnPaintView = [this](QPainter& painter, const QRect& clip, const QRect& sheet) {
+        PaintGuide(painter, clip, sheet);
+      };
   }
   paper_->update();
 }
@@ -94,41 +106,46 @@ constexpr int kBlendRows = 64;
 void TPracticeAids::Paint(QPainter& painter, const QRect& clip, const QImage& sheet) {
   if (guide_ == TGuide::None && model_.isNull()) return;
   const QRect paper = sheet.rect().intersected(paper_->rect());
+  PaintModel(painter, clip, sheet, paper);
+  PaintGuide(painter, clip, paper);
+}
+
+void TPracticeAids::PaintModel(QPainter& painter, const QRect& clip, const QImage& sheet,
+                               const QRect& paper) {
+  const QRect area = clip.intersected(paper).intersected(sheet.rect());
+  if (shown_.isNull() || area.isEmpty()) return;
+  const QImage& shown = shown_;
+  const QPoint at = shown_at_;
+  const QRect part = area.intersected(QRect(at, shown.size()));
+  if (part.isEmpty()) return;
+  // Multiplied here rather than by the painter's composition mode, whose
+  // general path costs many times a plain copy of the pixels. The sheet's
+  // and the model's pixels are both RGB32 with an opaque alpha byte, which
+  // the product keeps opaque. In bands of a few rows, into a buffer as wide
+  // as the part: it stays small and in the cache.
+  const int band = std::min(part.height(), kBlendRows);
+  blend_.resize(std::size_t(part.width()) * std::size_t(band));
+  for (int top = part.top(); top <= part.bottom(); top += band) {
+    const int rows = std::min(band, part.bottom() + 1 - top);
+    for (int y = 0; y < rows; ++y)
+      MultiplyRow(sheet.constScanLine(top + y) + part.left() * 4,
+                  shown.constScanLine(top + y - at.y()) + (part.left() - at.x()) * 4,
+                  reinterpret_cast<std::uint8_t*>(blend_.data() + std::size_t(y) * part.width()),
+                  part.width() * 4);
+    const QImage rows_view(reinterpret_cast<const uchar*>(blend_.data()), part.width(), rows,
+                           part.width() * 4, QImage::Format_RGB32);
+    painter.drawImage(QPoint(part.left(), top), rows_view);
+  }
+}
+
+void TPracticeAids::PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper) {
   const QRect area = clip.intersected(paper);
-  if (area.isEmpty()) return;
-  if (!shown_.isNull()) {
-    const QImage& shown = shown_;
-    const QPoint at = shown_at_;
-    const QRect part = area.intersected(QRect(at, shown.size()));
-    if (!part.isEmpty()) {
-      // Multiplied here rather than by the painter's composition mode, whose
-      // general path costs many times a plain copy of the pixels. The
-      // sheet's and the model's pixels are both RGB32 with an opaque alpha
-      // byte, which the product keeps opaque. In bands of a few rows, into a
-      // buffer as wide as the part: it stays small and in the cache.
-      const int band = std::min(part.height(), kBlendRows);
-      blend_.resize(std::size_t(part.width()) * std::size_t(band));
-      for (int top = part.top(); top <= part.bottom(); top += band) {
-        const int rows = std::min(band, part.bottom() + 1 - top);
-        for (int y = 0; y < rows; ++y)
-          MultiplyRow(
-              sheet.constScanLine(top + y) + part.left() * 4,
-              shown.constScanLine(top + y - at.y()) + (part.left() - at.x()) * 4,
-              reinterpret_cast<std::uint8_t*>(blend_.data() + std::size_t(y) * part.width()),
-              part.width() * 4);
-        const QImage rows_view(reinterpret_cast<const uchar*>(blend_.data()), part.width(), rows,
-                               part.width() * 4, QImage::Format_RGB32);
-        painter.drawImage(QPoint(part.left(), top), rows_view);
-      }
-    }
-  }
-  if (guide_ != TGuide::None) {
-    dashes_.clear();
-    for (const QLine& line : GuideLines(guide_, paper)) AddDashPixels(line, area, dashes_);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(kGuideColor), 0));
-    painter.drawPoints(dashes_.data(), int(dashes_.size()));
-    painter.restore();
-  }
+  if (guide_ == TGuide::None || area.isEmpty()) return;
+  dashes_.clear();
+  for (const QLine& line : GuideLines(guide_, paper)) AddDashPixels(line, area, dashes_);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(QColor(kGuideColor), 0));
+  painter.drawPoints(dashes_.data(), int(dashes_.size()));
+  painter.restore();
 }

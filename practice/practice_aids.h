@@ -47,6 +47,13 @@ class TPracticeAids : public QObject {
   // tint and ink stays as dark as it is, then the guide fitted to the sheet
   // as the paper control shows it. Nothing is painted when neither is on.
   void Paint(QPainter& painter, const QRect& clip, const QImage& sheet);
+  // Its two parts: the model fitted to `paper`, multiplied with the pixels
+  // of `sheet` (in the painter's coordinates); the guide's lines across
+  // `paper`. A sheet shown through a view has its model painted on the
+  // sheet's pixels and its guide over the view, across the sheet as the
+  // window shows it.
+  void PaintModel(QPainter& painter, const QRect& clip, const QImage& sheet, const QRect& paper);
+  void PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper);
 
   // The model as it is shown, and its top-left corner on the sheet.
   const QImage& ShownModel() const { return shown_; }

@@ -6,6 +6,7 @@
 
 #include "app/main_form.h"
 #include "core/ini_file.h"
+#include "core/paper_mode.h"
 #include "practice/model_picture.h"
 #include "practice/practice_aids.h"
 
@@ -44,11 +45,17 @@ void TMainForm::GuideNext() {
   SetGuide(NextGuide(Practice->Guide()));
 }
 
+// What a model is fitted to: the whole 半紙, or the window paper as the
+// window shows it.
+QSize TMainForm::ModelPaperSize() const {
+  return OnHanshi() ? QSize(kHanshiWidth, kHanshiHeight) : Hanshi->size();
+}
+
 // The file is read before anything changes: a file that is no picture, or
 // too large a one, leaves the model as it was.
 void TMainForm::OpenModelFile(const QString& path) {
   QImage model = LoadModelPicture(path);
-  Practice->SetModel(std::move(model), Hanshi->size());
+  Practice->SetModel(std::move(model), ModelPaperSize());
 }
 
 void TMainForm::ModelOpen() {
@@ -60,8 +67,8 @@ void TMainForm::ModelOpen() {
 // frames, shown where it was drawn; then a blank sheet, as New gives one.
 void TMainForm::ModelFromSheet() {
   TakeSelectionFramesOff();
-  QImage model = SheetPicture(Hanshi->Sheet(), QRect(QPoint(0, 0), Hanshi->size()));
-  Practice->SetModel(std::move(model), Hanshi->size());
+  QImage model = SheetPicture(Hanshi->Sheet(), QRect(QPoint(0, 0), ModelPaperSize()));
+  Practice->SetModel(std::move(model), ModelPaperSize());
   NewSheet();  // the sheet lives on as the model: nothing to ask
 }
 

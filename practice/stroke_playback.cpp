@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/main_form.h"
+#include "app/paper_view.h"
 #include "app/script_runner.h"
 #include "selection/clipboard.h"
 
@@ -56,7 +57,15 @@ TStrokePlayback::TStrokePlayback(TMainForm& form)
   // The hidden sheet's paper takes what each step changed for its own
   // repaint, which shows nothing: the view repaints it instead.
   stage_->Hanshi->OnRepaintChanged = [this](const QRegion& changed) {
-    if (!frozen_) update(changed);
+    if (frozen_) return;
+    // A sheet shown through the window's view changes where the view shows
+    // it.
+    const TSheetView* view = form_.Hanshi->SheetView();
+    if (!view) return update(changed);
+    for (const QRect& r : changed) {
+      const TRect w = view->WindowRect(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+      if (!w.IsEmpty()) update(w.Left, w.Top, w.Width(), w.Height());
+    }
   };
   // Strokes without a paper line were drawn on the window paper, whatever
   // the settings file chose for a new window.
@@ -172,6 +181,14 @@ void TStrokePlayback::paintEvent(QPaintEvent* event) {
       return;
     }
     const TBitmap& paper = Shown();
+    if (const TSheetView* view = form_.Hanshi->SheetView()) {
+      // Through the window's view of the sheet, as the paper shows it.
+      QImage composed(area.size(), QImage::Format_RGB32);
+      TViewComposer composer(*view, paper, area, kSurroundPixel, {});
+      composer.Rows(0, area.height(), reinterpret_cast<std::uint32_t*>(composed.bits()));
+      painter.drawImage(area.topLeft(), composed);
+      return;
+    }
     QRect shown;
     if (!paper.Empty()) {
       const QImage view(reinterpret_cast<const uchar*>(paper.Pixels()), paper.Width(),

@@ -17,6 +17,8 @@
 //   guide none|cross|nine|star   the guide shown over the paper
 //   model PATH|sheet|none   a picture file or the sheet (then a blank sheet)
 //                       becomes the model shown under the ink, or none does
+//   zoom PERCENT|fit    the view of a sheet not the window's size
+//   view PATH           writes what the window shows as a BMP
 // Errors a handler raises print "TALVEN: <message>" and the script goes on;
 // a line the tool cannot run prints "line N: <reason>" and ends it (exit 2).
 #include <QApplication>
@@ -60,6 +62,7 @@ TScriptPictures PicturesBeside(const QString& script) {
 void RunLine(TMainForm& form, const TScriptLine& line, const TScriptPictures& pictures) {
   const std::string& command = line.Command;
   const QString rest = Text(line.Rest);
+  if (RunViewLine(form, line)) return;
   if (IsSheetLine(line)) {
     RunSheetLine(form, line, pictures);
   } else if (command == "save") {

@@ -5,7 +5,7 @@
 #
 #   bash tests/bench/latency.sh [--sizes "588x464 3840x2160"] [--rounds 3]
 #                               [--moves 60] [--sheets 4] [--build DIR] [--smoke]
-#                               [--brush sumi]
+#                               [--brush sumi] [--paper hanshi] [--zoom "25 100 400"]
 #
 # Whole-sheet changes: in each round the same TALVEN then draws a stroke over
 # the whole paper and undoes it (Ctrl+Z), draws it again and starts a new
@@ -23,13 +23,21 @@
 # --brush sumi: the program is also run with the ink brush (a copy of it
 # with [BRUSH] MODEL=sumi in its TALVEN.ini), right after the classic brush
 # in every round, as "TALVEN-ink".
+# --paper hanshi: the program is also run on the 半紙 ([PAPER] MODE=hanshi
+# in its TALVEN.ini) at each zoom of --zoom (steps of the zoom: 25, 33, 50,
+# 67, 100, 150, 200, 300, 400; default "25 100 400"), set with Ctrl+1 and
+# Ctrl+- or Ctrl++ after the start, right after the window paper in every
+# round, as "hanshi-Z%"; its strokes start near the middle of the paper,
+# where the sheet lies at every zoom. At 400 % it then draws over the whole
+# paper and scrolls and zooms the view with the wheel, timed until the
+# screen shows it ("scroll", "zoom"), beside the bare client's puts.
 # Also prints the time from start to the mapped window and the resident
 # memory at start.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$here/../.." && pwd)/build
-sizes="588x464 3840x2160" rounds=3 moves=60 sheets=4 smoke=0 ink=0
+sizes="588x464 3840x2160" rounds=3 moves=60 sheets=4 smoke=0 ink=0 hanshi=0 zooms="25 100 400"
 while (($#)); do
   case $1 in
     --sizes) sizes=$2; shift 2 ;;
@@ -45,9 +53,28 @@ while (($#)); do
         *) echo "--brush takes classic or sumi" >&2; exit 2 ;;
       esac
       shift 2 ;;
+    --paper)
+      case $2 in
+        hanshi) hanshi=1 ;;
+        window) hanshi=0 ;;
+        *) echo "--paper takes window or hanshi" >&2; exit 2 ;;
+      esac
+      shift 2 ;;
+    --zoom) zooms=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
+# The zoom steps from 100 %, as Ctrl++ and Ctrl+- go.
+zoom_keys() { # PERCENT: the keys that bring 100 % there
+  local steps=(25 33 50 67 100 150 200 300 400) i at=4
+  for i in "${!steps[@]}"; do [[ ${steps[$i]} == "$1" ]] && break; done
+  [[ ${steps[$i]} == "$1" ]] || { echo "--zoom takes steps of the zoom, not $1" >&2; exit 2; }
+  local keys=(ctrl+1)
+  while ((at > i)); do keys+=(ctrl+minus); at=$((at - 1)); done
+  while ((at < i)); do keys+=(ctrl+plus); at=$((at + 1)); done
+  echo "${keys[@]}"
+}
+for zoom in $zooms; do zoom_keys "$zoom" >/dev/null; done
 probe=$build/ink_latency
 [[ -x $build/TALVEN && -x $probe ]] || { echo "build TALVEN and ink_latency first ($build)" >&2; exit 2; }
 mtpaint=$(command -v mtpaint || true)
@@ -120,10 +147,13 @@ no_window() { # NAME
   failed=1
 }
 
-# measure NAME OX OY: probes the window $win from (OX, OY) inside it.
+# measure NAME OX OY [STEP COLS MOVES]: probes the window $win from (OX, OY)
+# inside it, in rows of COLS moves of STEP pixels (default $step, $cols and
+# $moves).
 measure() {
   # shellcheck disable=SC2034  # set together by the geometry eval below
   local name=$1 ox=$2 oy=$3 X Y WIDTH HEIGHT SCREEN WINDOW result
+  local move_step=${4:-$step} move_cols=${5:-$cols} move_count=${6:-$moves}
   sleep "${SETTLE:-1.5}"
   # Looked up again: a program may replace its first window (a splash).
   win=$(xdotool search --maxdepth 1 --onlyvisible --pid "$app_pid" 2>/dev/null | tail -n 1 || true)
@@ -136,7 +166,7 @@ measure() {
   eval "$geometry"
   local rss
   rss=$(rss_kb "$app_pid")
-  if result=$("$probe" probe $((X + ox)) $((Y + oy)) "$moves" $step $cols); then
+  if result=$("$probe" probe $((X + ox)) $((Y + oy)) "$move_count" "$move_step" "$move_cols"); then
     printf '%-10s %-10s %s   (window after %d ms, %d MB resident)\n' "$name" "$size" \
       "$result" "$started_ms" $((rss / 1024))
   else
@@ -179,6 +209,28 @@ measure_grow() {
   fi
 }
 
+# measure_view: scrolls and zooms of the 半紙's view in the running TALVEN
+# window $win, zoomed in so far that the sheet covers the paper.
+measure_view() {
+  # shellcheck disable=SC2034  # set together by the geometry eval below
+  local X Y WIDTH HEIGHT SCREEN WINDOW geometry result label line
+  if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
+    printf '%-8s %-10s FAILED: no window\n' view "$size"
+    failed=1
+    return
+  fi
+  eval "$geometry"
+  # Less the scroll bars at the right and the bottom.
+  local top=$((Y + menu_height + tool_bar)) height=$((HEIGHT - menu_height - tool_bar - status_bar - 20))
+  if result=$("$probe" view "$X" "$top" $((WIDTH - 20)) "$height" "$sheets"); then
+    while read -r label line; do printf '%-8s %-10s %s\n' "$label" "$size" "$line"; done \
+      <<<"$result"
+  else
+    printf '%-8s %-10s FAILED: %s\n' view "$size" "$result"
+    failed=1
+  fi
+}
+
 # measure_put W H: a bare client's whole-sheet put, socket and shared memory.
 measure_put() {
   local result label line
@@ -196,8 +248,9 @@ measure_put() {
 for size in $sizes; do
   w=${size%x*} h=${size#*x}
   start_xvfb "$((w + 100))x$((h + 200))"
-  mkdir -p "$work/talven" "$work/talven-ink"
+  mkdir -p "$work/talven" "$work/talven-ink" "$work/talven-hanshi"
   cp "$build/TALVEN" "$work/talven/TALVEN"
+  ((hanshi)) && cp "$build/TALVEN" "$work/talven-hanshi/TALVEN"
   ((ink)) && cp "$build/TALVEN" "$work/talven-ink/TALVEN"
   [[ -n $mtpaint ]] && convert -size "$size" xc:white "$work/paper.png"
   echo "--- paper $size, $rounds round(s) of $moves moves, step $step px"
@@ -228,6 +281,33 @@ for size in $sizes; do
         no_window TALVEN-ink
       fi
       stop
+    fi
+    if ((hanshi)); then
+      printf '[WINDOW]\nTOP=0\nLEFT=0\nWIDTH=%d\nHEIGHT=%d\n[PAPER]\nMODE=hanshi\n' \
+        "$w" $((h + menu_height)) >"$work/talven-hanshi/TALVEN.ini"
+      for zoom in $zooms; do
+        if launch "$work/talven-hanshi/TALVEN"; then
+          sleep 0.5
+          # shellcheck disable=SC2046  # one key a word
+          xdotool windowfocus --sync "$win" key --delay 150 $(zoom_keys "$zoom")
+          if ((zoom > 100)); then
+            # The same stroke on the sheet: moves as many sheet pixels as on
+            # the window paper, in rows of two from near the paper's top
+            # left, which the zoomed sheet covers, as many as fit.
+            zoom_step=$((step * zoom / 100))
+            zoom_rows=$(((h - tool_bar - status_bar - 80) / zoom_step))
+            zoom_moves=$((zoom_rows * 3 < moves ? zoom_rows * 3 : moves))
+            measure "hanshi-$zoom%" 40 $((menu_height + tool_bar + 40)) "$zoom_step" 2 "$zoom_moves"
+            ((zoom == 400)) && measure_view
+          else
+            measure "hanshi-$zoom%" $((w / 2 - 60)) \
+              $((menu_height + tool_bar + (h - tool_bar - status_bar) / 2 - 90))
+          fi
+        else
+          no_window "hanshi-$zoom%"
+        fi
+        stop
+      done
     fi
     measure_put "$w" $((h - tool_bar - status_bar))
     if [[ -n $mtpaint ]]; then

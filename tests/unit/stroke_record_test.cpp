@@ -37,6 +37,10 @@ TEST(ScriptParser, LinesItKnowsAndTheirValues) {
 
   auto paste = parser.Parse("paste  my picture-1.bmp ");
   EXPECT_EQ(paste->Rest, "my picture-1.bmp");
+  EXPECT_EQ(parser.Parse("zoom 25")->Numbers, std::vector<int>{25});
+  EXPECT_EQ(parser.Parse("zoom 400")->Numbers, std::vector<int>{400});
+  EXPECT_TRUE(parser.Parse("zoom fit")->Numbers.empty()) << "fit: no number";
+  EXPECT_EQ(parser.Parse("view out/the window.bmp")->Rest, "out/the window.bmp");
   auto strokes = parser.Parse("strokes save /tmp/a b.txt");
   EXPECT_EQ(strokes->Rest, "/tmp/a b.txt");
   auto answer = parser.Parse("SpeedButton9Click FF0000");
@@ -67,6 +71,12 @@ TEST(ScriptParser, LinesItCannotRunSayWhy) {
       {"play now", "play takes 0 arguments"},
       {"reload 1", "reload takes 0 arguments"},
       {"ComboBox1Change 99999999999", "out of range (-2147483648 to 2147483647): 99999999999"},
+      {"zoom", "zoom takes 1 arguments"},
+      {"zoom 24", "out of range (25 to 400): 24"},
+      {"zoom 401", "out of range (25 to 400): 401"},
+      {"zoom 100%", "not a number: 100%"},
+      {"zoom fit 100", "zoom takes 1 arguments"},
+      {"view", "view takes a path"},
   };
   for (const Case& c : cases) {
     TScriptParser parser;

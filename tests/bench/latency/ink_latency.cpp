@@ -18,6 +18,15 @@
 //       Ctrl+N (New), and times each key from the press to the moment boxes
 //       spread over the stroke, the last one at the paper's bottom, have all
 //       changed on the screen. Prints a line per key, as the probe does.
+//   ink_latency view X Y W H ROUNDS
+//       a drawing program whose paper (at root position (X, Y), W x H) shows
+//       a zoomed-in sheet: one stroke over the whole paper, then each round
+//       a wheel notch down and up (a scroll) and, with Ctrl held, down and
+//       up (a zoom out and in about the pointer), each timed until boxes
+//       spread over the stroke, the last one at the paper's bottom, have
+//       changed on the screen (all of them for a scroll, half for a zoom,
+//       which may leave ink near the pointer in place). Prints a line for
+//       the scrolls and the zooms.
 //   ink_latency put W H ROUNDS
 //       a bare Xlib client showing a whole W x H sheet: XPutImage through the
 //       socket and XShmPutImage, each followed by XSync, alternating black
@@ -169,6 +178,26 @@ double WaitForChange(const std::vector<ScreenBox>& boxes, const std::vector<std:
   return -1;
 }
 
+// Waits until the last box (at the paper's bottom, which a whole-paper put
+// reaches last) and half of the others show something other than
+// `before`: a zoom about a point may leave the ink near it where it was.
+double WaitForMostChanged(const std::vector<ScreenBox>& boxes,
+                          const std::vector<std::string>& before, Clock::time_point t0,
+                          double timeoutUs) {
+  std::vector<bool> changed(boxes.size(), false);
+  std::size_t count = 0;
+  while (MicrosecondsSince(t0) < timeoutUs) {
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      if (!changed[i] && boxes[i].Read() != before[i]) {
+        changed[i] = true;
+        ++count;
+      }
+    }
+    if (changed.back() && count * 2 >= boxes.size()) return MicrosecondsSince(t0);
+  }
+  return -1;
+}
+
 // Waits until every box shows `expected` again; as WaitForChange.
 double WaitForSame(const std::vector<ScreenBox>& boxes, const std::vector<std::string>& expected,
                    Clock::time_point t0, double timeoutUs) {
@@ -297,6 +326,47 @@ int Sheet(int x, int y, int w, int h, int rounds) {
   PrintSummary("new  ", clear, clearMisses);
   PrintSummary("expose ", expose, exposeMisses);
   return undo.empty() || clear.empty() || expose.empty() ? 1 : 0;
+}
+
+void Wheel(Display* display, unsigned button, bool control) {
+  const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
+  if (control) XTestFakeKeyEvent(display, ctrl, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(display, ctrl, False, CurrentTime);
+}
+
+int View(int x, int y, int w, int h, int rounds) {
+  Display* display = OpenDisplayWithXTest();
+  if (!display) return 2;
+  const double timeoutUs = 2000000;
+  std::vector<double> scroll, zoom;
+  int scrollMisses = 0, zoomMisses = 0;
+  const std::vector<ScreenBox> boxes = StrokeOverPaper(display, x, y, w, h);
+  XTestFakeMotionEvent(display, -1, x + w / 2, y + h / 2, CurrentTime);
+  XSync(display, False);
+  usleep(100000);
+  for (int round = 0; round < rounds; ++round) {
+    for (const bool control : {false, true}) {
+      for (const unsigned button : {5u, 4u}) {
+        const std::vector<std::string> before = ReadAll(boxes);
+        const auto t0 = Clock::now();
+        Wheel(display, button, control);
+        XFlush(display);
+        const double latency = control ? WaitForMostChanged(boxes, before, t0, timeoutUs)
+                                       : WaitForChange(boxes, before, t0, timeoutUs);
+        if (latency < 0)
+          ++(control ? zoomMisses : scrollMisses);
+        else
+          (control ? zoom : scroll).push_back(latency);
+        usleep(200000);
+      }
+    }
+  }
+  XCloseDisplay(display);
+  PrintSummary("scroll ", scroll, scrollMisses);
+  PrintSummary("zoom ", zoom, zoomMisses);
+  return scroll.empty() || zoom.empty() ? 1 : 0;
 }
 
 // The first maximise: the top-level `window` grows to w x h (no window
@@ -436,6 +506,9 @@ int main(int argc, char** argv) {
   if (argc == 7 && !std::strcmp(argv[1], "sheet"))
     return Sheet(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                  std::atoi(argv[6]));
+  if (argc == 7 && !std::strcmp(argv[1], "view"))
+    return View(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                std::atoi(argv[6]));
   if (argc == 7 && !std::strcmp(argv[1], "grow"))
     return Grow(Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]),
                 std::atoi(argv[5]), std::atoi(argv[6]));
@@ -448,6 +521,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: ink_latency probe X Y MOVES [STEP] [COLS] | floor | sheet X Y W H ROUNDS"
+               " | view X Y W H ROUNDS"
                " | grow WINDOW W H X Y"
                " | put W H ROUNDS\n");
   return 2;
