@@ -18,6 +18,12 @@ string(SUBSTRING "${license}" ${notice_end} -1 license)
 string(STRIP "${license}" license)
 string(REPLACE "\n" "\n " license " ${license}")
 string(REPLACE "\n \n" "\n .\n" TALVEN_LICENSE_TEXT "${license}")
+# The stroke order data's licence (CC BY-SA 3.0, data/kanjivg/COPYING),
+# likewise as a "License:" field's body.
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/data/kanjivg/COPYING kanjivg_license)
+string(STRIP "${kanjivg_license}" kanjivg_license)
+string(REPLACE "\n" "\n " kanjivg_license " ${kanjivg_license}")
+string(REPLACE "\n \n" "\n .\n" TALVEN_KANJIVG_LICENSE_TEXT "${kanjivg_license}")
 configure_file(${TALVEN_DEBIAN_DIR}/copyright.in ${TALVEN_DEBIAN_OUT}/copyright @ONLY)
 
 # The changelog's latest entry is the version being built; keep it in step.
