@@ -7,6 +7,7 @@
 
 #include "core/model_writer.h"
 #include "core/stroke_geometry.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -130,6 +131,48 @@ TEST(StrokeMatcher, TheModelsOwnHandIsGood) {
     EXPECT_EQ(t.Good, t.Total);
     EXPECT_EQ(t.Total, int(model.Strokes.size()));
     EXPECT_TRUE(t.Extra.empty());
+  }
+}
+
+// Over every character the data holds: the model's own hand is good, and
+// each fault made in the longest stroke (or the first two) is found.
+TEST(StrokeMatcher, EveryCharacterJudgedAsATeacherWould) {
+  const std::vector<TCell> cells = LayOutCells(400, 400, 1);
+  std::vector<std::string> wrong;
+  for (char32_t c : BuiltInStrokeData().Characters()) {
+    const std::vector<TGlyph> glyphs{FindGlyph(c)};
+    const TGlyph& g = glyphs[0];
+    const TModelWriting model = WriteModel(glyphs, cells);
+    std::vector<TWrittenStroke> own;
+    for (const TPenEvent& e : model.Events) {
+      if (e.Kind == TPenEvent::TKind::Down) own.emplace_back();
+      own.back().Points.push_back({e.X + 0.5, e.Y + 0.5});
+    }
+    auto judge = [&](const std::vector<TWrittenStroke>& w) {
+      return MatchStrokes(glyphs, cells, w, TStrictness::Normal);
+    };
+    const TTensaku good = judge(own);
+    if (good.Good != good.Total || !good.Extra.empty()) wrong.push_back("own hand");
+    if (g.Strokes.size() >= 2) {
+      std::size_t longest = 0;
+      for (std::size_t i = 1; i < g.Strokes.size(); ++i)
+        if (PathLength(g.Strokes[i].Points) > PathLength(g.Strokes[longest].Points)) longest = i;
+      std::vector<TWrittenStroke> w = own;
+      std::reverse(w[longest].Points.begin(), w[longest].Points.end());
+      if (judge(w).Strokes[longest].Verdict != TStrokeVerdict::Backwards)
+        wrong.push_back("backwards");
+      w = own;
+      w.erase(w.begin() + std::ptrdiff_t(longest));
+      if (judge(w).Strokes[longest].Verdict != TStrokeVerdict::Missing) wrong.push_back("missing");
+      w = own;
+      std::swap(w[0], w[1]);
+      const TTensaku swapped = judge(w);
+      if (swapped.Strokes[0].Verdict != TStrokeVerdict::Order &&
+          swapped.Strokes[1].Verdict != TStrokeVerdict::Order)
+        wrong.push_back("order");
+    }
+    for (std::string& what : wrong) ADD_FAILURE() << EncodeUtf8(c) << ": " << what;
+    wrong.clear();
   }
 }
 
