@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/event_record.h"
 #include "app/main_form.h"
+#include "practice/tehon.h"
 
 namespace {
 
@@ -49,6 +50,16 @@ constexpr TCommand kCommands[] = {
     {"FileSaveStrokes", &F::FileSaveStrokes, &F::FileSaveStrokesItem},
     {"FileOpenStrokes", &F::FileOpenStrokes, &F::FileOpenStrokesItem},
     {"ViewPlayStrokes", &F::ViewPlayStrokes, &F::ViewPlayStrokesItem},
+    {"Cells1Click", &F::Cells1Click, &F::Cells1Item},
+    {"Cells2Click", &F::Cells2Click, &F::Cells2Item},
+    {"Cells4Click", &F::Cells4Click, &F::Cells4Item},
+    {"Cells6Click", &F::Cells6Click, &F::Cells6Item},
+    {"TehonWrite", &F::TehonWrite, &F::TehonWriteItem},
+    {"ViewKakijun", &F::ViewKakijun, &F::KakijunItem},
+    {"ViewTensaku", &F::ViewTensaku, &F::TensakuItem},
+    {"StrictEasyClick", &F::StrictEasyClick, &F::StrictEasyItem},
+    {"StrictNormalClick", &F::StrictNormalClick, &F::StrictNormalItem},
+    {"StrictStrictClick", &F::StrictStrictClick, &F::StrictStrictItem},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size
@@ -90,6 +101,8 @@ std::span<const TCommand> CommandTable() {
 }
 
 void RunCommand(TMainForm& form, const TCommand& command) {
+  // A command is input: the stroke order ends and 添削's marks go.
+  RunHandler([&] { form.Tehon->Input(); });
   BeginCommand();
   bool completed = false;
   RunHandler([&] {

@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStringList>
 
@@ -114,5 +116,25 @@ bool TColorDialog::Execute() {
   }
   Color = RGB(chosen.red(), chosen.green(), chosen.blue());
   RecordDialogAnswer(chosen.name().mid(1).toUpper());  // RRGGBB
+  return true;
+}
+
+bool TTextDialog::Execute() {
+  std::optional<QString> typed;
+  if (TDialogScript::Active()) {
+    typed = TDialogScript::Pop();
+  } else {
+    QInputDialog dialog(owner_);
+    dialog.setWindowTitle(Title);
+    dialog.setLabelText(Label);
+    dialog.setTextValue(Text);
+    if (MaxLength > 0) {
+      // The dialog's own field: the limit holds while the user types.
+      if (auto* field = dialog.findChild<QLineEdit*>()) field->setMaxLength(MaxLength);
+    }
+    if (dialog.exec() == QDialog::Accepted) typed = dialog.textValue();
+  }
+  if (!typed) return false;
+  Text = *typed;
   return true;
 }

@@ -100,7 +100,11 @@ bool LeavesTheSheet(const TCommand& command) {
 
 // The guides and the model are shown on the screen and never in the sheet.
 bool OnlyOnTheScreen(const TCommand& command) {
-  return command.Name.starts_with("Guide") || Is(command, "ModelOpen") || Is(command, "ModelClear");
+  // The written model records its own lines (cells, tehon) as it changes.
+  return command.Name.starts_with("Guide") || Is(command, "ModelOpen") ||
+         Is(command, "ModelClear") || command.Name.starts_with("Cells") ||
+         command.Name.starts_with("Strict") || Is(command, "TehonWrite") ||
+         Is(command, "ViewKakijun") || Is(command, "ViewTensaku");
 }
 
 // The 筆 menu's commands.
@@ -168,6 +172,7 @@ void StartEventRecord(TMainForm* form) {
   recorder.size = form->centralWidget()->size();
   Write(SizeLine(recorder.size));
   for (const QString& line : BrushAndInkLines(*form)) Write(line);
+  for (const QString& line : PracticeLines(*form)) Write(line);
 }
 
 void StopEventRecord() {
@@ -182,6 +187,8 @@ void StartKeptStrokes(TMainForm& form) {
   TheRecorder().size = size;
   Keep(form, SizeLine(size));
   for (const QString& line : BrushAndInkLines(form)) Keep(form, line);
+  // The written model the learner practises over, so that a replay shows it.
+  for (const QString& line : PracticeLines(form)) Keep(form, line);
   // The brush's clock as it is: the sheet's first stroke counts its time as
   // it did on the screen.
   Keep(form, QString::fromStdString(ClockLine(form.BrushClock)));

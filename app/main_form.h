@@ -30,7 +30,9 @@ class TPrintDialog;
 class TPrinterSetupDialog;
 class TPracticeAids;
 enum class TGuide;
+enum class TStrictness;
 class TStrokePlayback;
+class TTehon;
 
 // Screen cursor number of the brush cursor.
 inline constexpr int crBrush = 5;
@@ -116,6 +118,22 @@ class TMainForm : public QMainWindow {
   QAction* ViewPlayStrokesItem = nullptr;  // F5
   TFileDialog* StrokesOpenDialog = nullptr;
   TFileDialog* StrokesSaveDialog = nullptr;
+  // The written model (お手本を書く), its stroke order (書き順) and the
+  // judgement of the learner's strokes (添削), with the cells they lie in.
+  QMenu* CellsMenu = nullptr;  // 字数
+  QAction* Cells1Item = nullptr;
+  QAction* Cells2Item = nullptr;
+  QAction* Cells4Item = nullptr;
+  QAction* Cells6Item = nullptr;
+  QAction* TehonWriteItem = nullptr;  // お手本を書く… (Ctrl+T)
+  QAction* KakijunItem = nullptr;     // 書き順を見る (F6)
+  QAction* TensakuItem = nullptr;     // 添削 (F7)
+  QMenu* StrictMenu = nullptr;        // 添削の厳しさ
+  QAction* StrictEasyItem = nullptr;
+  QAction* StrictNormalItem = nullptr;
+  QAction* StrictStrictItem = nullptr;
+  TTextDialog* TehonDialog = nullptr;
+  TTehon* Tehon = nullptr;
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -164,6 +182,16 @@ class TMainForm : public QMainWindow {
   void FileSaveStrokes();  // the sheet's strokes to a replay script
   void FileOpenStrokes();  // a new sheet played from a strokes file
   void ViewPlayStrokes();  // the sheet's strokes played back on the window
+  void Cells1Click();      // 字数: characters on the sheet
+  void Cells2Click();
+  void Cells4Click();
+  void Cells6Click();
+  void TehonWrite();       // typed characters written by the brush become the model
+  void ViewKakijun();      // the model writes itself stroke by stroke
+  void ViewTensaku();      // the learner's strokes judged against the model
+  void StrictEasyClick();  // 添削's strictness
+  void StrictNormalClick();
+  void StrictStrictClick();
 
   // --- editor state ---
   int LastX = 0;
@@ -226,6 +254,17 @@ class TMainForm : public QMainWindow {
   // read leaves the model as it was.
   void OpenModelFile(const QString& path);
 
+  // Characters on the sheet (1, 2, 4, 6; anything else is 1), and the model
+  // written from typed characters ("none" or nothing: no model); the menu's
+  // check marks follow. The count and the strictness are kept in the
+  // settings file.
+  int CellCount() const;
+  void SetCellCount(int count);
+  void SetTehon(const QString& text);
+  // Another model takes the written one's place: its characters go.
+  void DropTehon();
+  void SetStrictness(TStrictness strictness);
+
   // The brush's time over the pointer events, and the pen pressure of the
   // stroke's last movement, which its tail keeps after the pen is lifted.
   TBrushClock BrushClock;
@@ -283,6 +322,7 @@ class TMainForm : public QMainWindow {
   void WriteSettings(const QRect& outer);
   void ReadBrushSettings();
   void ReadPracticeSettings();
+  void ReadTehonSettings(const TIniFile& settings);
   void InstallBrushCursor();
   QSize FrameExtra() const;
 
@@ -342,6 +382,10 @@ std::vector<TIniFile::SectionValues> BrushSettingsValues(const TMainForm& form,
 // (practice/practice_commands.cpp).
 std::vector<TIniFile::SectionValues> PracticeSettingsValues(const TMainForm& form,
                                                             const TIniFile& stored);
+
+// The lines that set the written model up on a replay (cells, tehon), for
+// a record that starts afresh (practice/tehon_commands.cpp).
+std::vector<QString> PracticeLines(const TMainForm& form);
 
 // The running main window and about box (created at start-up).
 extern TMainForm* MainForm;

@@ -92,7 +92,7 @@ bool IsSheetLine(const TScriptLine& line) {
   const std::string& command = line.Command;
   if (command == "size" || IsPointerCommand(command) || command == "leave" || command == "hane" ||
       command == "brush" || command == "density" || command == "clock" || command == "reload" ||
-      IsPictureCommand(command))
+      command == "cells" || command == "tehon" || IsPictureCommand(command))
     return true;
   if (command == "FileOpen") return line.Rest == "cancel";
   return IsSheetCommand(command) && FindCommand(command);
@@ -131,6 +131,11 @@ void RunSheetLine(TMainForm& form, const TScriptLine& line, const TScriptPicture
       form.Hanshi->SetPicture(DecodeBmp(bmp.data(), bmp.size()));
     });
     Record(form, QStringLiteral("reload"));
+  } else if (command == "cells") {
+    // Each records its own line as the menu's commands do.
+    RunHandler([&] { form.SetCellCount(line.Numbers[0]); });
+  } else if (command == "tehon") {
+    RunHandler([&] { form.SetTehon(Text(line.Rest)); });
   } else if (IsPictureCommand(command)) {
     RunPicture(form, line, pictures);
   } else {

@@ -14,6 +14,10 @@
 //                                 last event's time and kind, the movement
 //                                 gaps it learnt (alone: a new clock)
 //   reload | play | save PATH | strokes save|open PATH
+//   cells 1|2|4|6 | tehon TEXT|none  the sheet's cells and its written model
+//   kakijun | tensaku | view PATH    the model's stroke order run to its end,
+//                                    添削's lines printed, the window's paper
+//                                    as shown written to a picture
 //   <handler> [answer]            a command by its handler's name
 //
 // The parser checks a line's shape (argument counts, numbers and their

@@ -6,6 +6,7 @@
 #include "app/event_record.h"
 #include "app/main_form.h"
 #include "core/bmp_format.h"
+#include "practice/tehon.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ std::string FileSystemName(const QString& path) {
 }  // namespace
 
 void TMainForm::FileNew() {
+  Tehon->ForgetStrokes();  // a blank sheet: nothing written for 添削
   SelectMode = false;
   CurrentFileName.clear();
   TCanvas& canvas = Hanshi->Canvas();

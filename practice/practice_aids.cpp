@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/controls.h"
+#include "core/practice_cells.h"
 
 TPracticeAids::TPracticeAids(QWidget* paper) : QObject(paper), paper_(paper) {}
 
@@ -16,10 +17,36 @@ void TPracticeAids::SetGuide(TGuide guide) {
   Changed();
 }
 
-void TPracticeAids::SetModel(QImage model) {
+void TPracticeAids::SetModel(QImage model, bool onSheet) {
   model_ = std::move(model);
+  model_on_sheet_ = onSheet;
   shown_ = QImage();
   shown_for_ = QSize();
+  Changed();
+}
+
+void TPracticeAids::SetCellCount(int count) {
+  if (count == cell_count_) return;
+  cell_count_ = count;
+  Changed();
+}
+
+void TPracticeAids::SetCells(std::optional<std::vector<QRect>> cells) {
+  cells_ = std::move(cells);
+  Changed();
+}
+
+std::vector<QRect> TPracticeAids::GuideAreas(const QRect& paper) const {
+  if (cells_) return *cells_;
+  if (cell_count_ <= 1) return {paper};
+  std::vector<QRect> areas;
+  for (const TCell& cell : LayOutCells(paper.width(), paper.height(), cell_count_))
+    areas.emplace_back(paper.left() + cell.Left, paper.top() + cell.Top, cell.Side, cell.Side);
+  return areas;
+}
+
+void TPracticeAids::SetOver(std::function<void(QPainter&, const QRect&)> over) {
+  over_ = std::move(over);
   Changed();
 }
 
@@ -30,7 +57,7 @@ void TPracticeAids::AttachTo(THanshi* hanshi) {
 
 void TPracticeAids::Changed() {
   if (hanshi_) {
-    if (guide_ == TGuide::None && model_.isNull()) {
+    if (guide_ == TGuide::None && model_.isNull() && !over_) {
       hanshi_->OnPaintOver = nullptr;
     } else {
       hanshi_->OnPaintOver = [this](QPainter& painter, const QRect& area) {
@@ -59,7 +86,9 @@ QRect FitCentred(const QSize& size, const QRect& paper) {
 
 const QImage& TPracticeAids::ShownModel(const QRect& paper, QPoint& at) {
   if (shown_for_ != paper.size()) {
-    const QRect fit = FitCentred(model_.size(), QRect(QPoint(0, 0), paper.size()));
+    const QRect fit = model_on_sheet_
+                          ? QRect(QPoint(0, 0), model_.size())
+                          : FitCentred(model_.size(), QRect(QPoint(0, 0), paper.size()));
     shown_for_ = paper.size();
     shown_at_ = fit.topLeft();
     shown_ = fit.isEmpty()
@@ -99,7 +128,7 @@ constexpr int kBlendRows = 64;
 }  // namespace
 
 void TPracticeAids::Paint(QPainter& painter, const QRect& clip, const QImage& sheet) {
-  if (guide_ == TGuide::None && model_.isNull()) return;
+  if (guide_ == TGuide::None && model_.isNull() && !over_) return;
   const QRect paper = sheet.rect().intersected(paper_->rect());
   const QRect area = clip.intersected(paper);
   if (area.isEmpty()) return;
@@ -131,11 +160,13 @@ void TPracticeAids::Paint(QPainter& painter, const QRect& clip, const QImage& sh
   }
   if (guide_ != TGuide::None) {
     dashes_.clear();
-    for (const QLine& line : GuideLines(guide_, paper)) AddDashPixels(line, area, dashes_);
+    for (const QRect& where : GuideAreas(paper))
+      for (const QLine& line : GuideLines(guide_, where)) AddDashPixels(line, area, dashes_);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(kGuideColor), 0));
     painter.drawPoints(dashes_.data(), int(dashes_.size()));
     painter.restore();
   }
+  if (over_) over_(painter, area);
 }

@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "practice/guides.h"
@@ -33,9 +35,24 @@ class TPracticeAids : public QObject {
 
   bool HasModel() const { return !model_.isNull(); }
   const QImage& Model() const { return model_; }
-  // The model as a picture in full colour; a null image takes it away.
-  void SetModel(QImage model);
+  // The model as a picture in full colour; a null image takes it away. A
+  // model `onSheet` lies on the sheet's pixels as they are, unscaled from the
+  // top-left corner (one written for the sheet's cells); any other is fitted
+  // to the paper.
+  void SetModel(QImage model, bool onSheet = false);
   void ClearModel() { SetModel(QImage()); }
+
+  // How many characters the sheet holds: with more than one, the guide is
+  // drawn in each cell of the paper's layout. Cells given here (the model's)
+  // are used instead of the layout, for any count; none given: the layout.
+  int CellCount() const { return cell_count_; }
+  void SetCellCount(int count);
+  void SetCells(std::optional<std::vector<QRect>> cells);
+  // Where the guide is drawn on `paper`: the whole paper, or each cell.
+  std::vector<QRect> GuideAreas(const QRect& paper) const;
+
+  // Painted last, over the guide, while set (the stroke order and the marks).
+  void SetOver(std::function<void(QPainter&, const QRect&)> over);
 
   // Paints over the sheet's pixels already on `painter`, within `clip`: the
   // model multiplied with the sheet's pixels, so that white paper shows it
@@ -56,6 +73,10 @@ class TPracticeAids : public QObject {
   THanshi* hanshi_ = nullptr;
   TGuide guide_ = TGuide::None;
   QImage model_;
+  bool model_on_sheet_ = false;
+  int cell_count_ = 1;
+  std::optional<std::vector<QRect>> cells_;
+  std::function<void(QPainter&, const QRect&)> over_;
   QImage shown_;     // the faded, fitted model for shown_for_
   QSize shown_for_;  // the paper size shown_ was made for
   QPoint shown_at_;  // its top-left corner on that paper
