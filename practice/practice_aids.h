@@ -56,9 +56,9 @@ class TPracticeAids : public QObject {
 
   // Paints over the sheet's pixels already on `painter`, within `clip`: the
   // model multiplied with the sheet's pixels, so that white paper shows it
-  // faintly and ink stays as dark as it is, then the guide. Both are fitted
-  // to the sheet as the paper control shows it. Nothing is painted when
-  // neither is on.
+  // faintly and ink stays as dark as it is, then the guide, then what
+  // SetOver gave. The model and the guide are fitted to the sheet as the
+  // paper control shows it. Nothing is painted when none is on.
   void Paint(QPainter& painter, const QRect& clip, const QImage& sheet);
 
   // The model as it is shown within `paper`: scaled to fit with its

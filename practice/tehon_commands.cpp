@@ -76,7 +76,6 @@ void TMainForm::SetTehon(const QString& text) {
     RecordLine(QStringLiteral("tehon none"));
     return;
   }
-  TakeSelectionFramesOff();
   Tehon->Write(typed.toStdString(), Hanshi->size());
   RecordLine("tehon " + QString::fromStdString(Tehon->Text()));
 }
