@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QStringList>
+#include <QValidator>
 
 #include "app/event_record.h"
 #include "app/file_dialog_columns.h"
@@ -119,6 +120,23 @@ bool TColorDialog::Execute() {
   return true;
 }
 
+namespace {
+
+// At most `max` characters, counted as code points: a character beyond the
+// basic plane (𠮟) is one, though it takes two of QString's units.
+class TCharacterLimit : public QValidator {
+ public:
+  TCharacterLimit(int max, QObject* parent) : QValidator(parent), max_(max) {}
+  State validate(QString& input, int& /*pos*/) const override {
+    return input.toUcs4().size() <= max_ ? Acceptable : Invalid;
+  }
+
+ private:
+  int max_;
+};
+
+}  // namespace
+
 bool TTextDialog::Execute() {
   std::optional<QString> typed;
   if (TDialogScript::Active()) {
@@ -130,7 +148,8 @@ bool TTextDialog::Execute() {
     dialog.setTextValue(Text);
     if (MaxLength > 0) {
       // The dialog's own field: the limit holds while the user types.
-      if (auto* field = dialog.findChild<QLineEdit*>()) field->setMaxLength(MaxLength);
+      if (auto* field = dialog.findChild<QLineEdit*>())
+        field->setValidator(new TCharacterLimit(MaxLength, field));
     }
     if (dialog.exec() == QDialog::Accepted) typed = dialog.textValue();
   }

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
 
 #include "core/ini_file.h"
 #include "core/model_writer.h"
@@ -381,6 +383,43 @@ TEST_F(TehonTest, TheStrokesFileKeepsTheCellsAndTheModel) {
   EXPECT_EQ(form_->CellCount(), 2);
   EXPECT_EQ(form_->Tehon->Text(), "永木");
   EXPECT_EQ(form_->Practice->Model(), model);
+}
+
+}  // namespace
+
+namespace {
+
+// The real dialog: its field takes no more characters than there are cells,
+// each counted as one however QString stores it, and OK writes what it
+// holds.
+class TehonDialogTest : public ModalDialogTest {};
+
+TEST_F(TehonDialogTest, TheFieldHoldsAsManyCharactersAsCells) {
+  form_->SetClientSize(400, 300);
+  const struct {
+    int cells;
+    const char* typed;
+    bool fits;
+  } cases[] = {{2, "永木", true}, {2, "永木水", false}, {1, "𠮟", true}, {1, "𠮟𠮟", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    form_->SetCellCount(c.cells);
+    bool fits = false;
+    WhenShown<QInputDialog>([&](QInputDialog& dialog) {
+      auto* field = dialog.findChild<QLineEdit*>();
+      ASSERT_TRUE(field);
+      field->selectAll();
+      field->insert(QString::fromUtf8(c.typed));  // validated as typing is
+      fits = field->text() == QString::fromUtf8(c.typed);
+      dialog.accept();
+    });
+    form_->TehonWriteItem->trigger();
+    EXPECT_EQ(fits, c.fits);
+    if (c.fits) {
+      EXPECT_EQ(form_->Tehon->Text(), c.typed);
+    }
+  }
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
 }  // namespace
