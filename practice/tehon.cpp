@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 #include "app/application.h"
@@ -147,8 +148,16 @@ void TTehon::StepKakijun(std::int64_t elapsedMs) {
   if (end > kakijun_->Next) {
     const TRect changed = DrawPenEvents(kakijun_->Picture, kakijun_->Brush, model_.Ink,
                                         events.data() + kakijun_->Next, events.data() + end);
+    // Only what changed is painted again: the ink just laid, and the number
+    // of each stroke that began.
+    QRegion area;
+    if (!changed.IsEmpty())
+      area += QRect(changed.Left, changed.Top, changed.Width(), changed.Height());
+    for (const TModelStroke& stroke : model_.Strokes)
+      if (stroke.FirstEvent >= kakijun_->Next && stroke.FirstEvent < end)
+        area += KakijunNumberBox(stroke, cells_[std::size_t(stroke.Cell)].Side).toAlignedRect();
     kakijun_->Next = end;
-    if (changed.Width() > 0 && changed.Height() > 0) paper_->update();
+    if (!area.isEmpty()) paper_->update(area);
   }
   if (kakijun_->Next >= events.size()) StopKakijun();
 }

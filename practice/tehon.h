@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -127,6 +128,10 @@ class TTehon : public QObject {
   std::optional<TTensaku> marks_;    // while the marks show
   QTimer timer_;
 };
+
+// Where the stroke order writes a stroke's number: beside its start, up and
+// to the left, clear of the brush's landing, in a cell of `side` pixels.
+QRectF KakijunNumberBox(const TModelStroke& stroke, double side);
 
 // The names the settings file uses for 添削's strictness: easy, normal,
 // strict.

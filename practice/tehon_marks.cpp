@@ -26,13 +26,16 @@ std::vector<QPointF> ModelLine(const TGlyph& glyph, const TCell& cell, int strok
   return line;
 }
 
+QRectF NumberBox(QPointF at, double side) {
+  return {at.x() - side * 0.1, at.y() - side * 0.1, side * 0.2, side * 0.2};
+}
+
 void DrawNumber(QPainter& painter, QPointF at, int number, double side) {
   QFont font = painter.font();
   font.setPixelSize(std::max(9, int(side * 0.07)));
   font.setBold(true);
   painter.setFont(font);
-  const QRectF box(at.x() - side * 0.1, at.y() - side * 0.1, side * 0.2, side * 0.2);
-  painter.drawText(box, Qt::AlignCenter, QString::number(number));
+  painter.drawText(NumberBox(at, side), Qt::AlignCenter, QString::number(number));
 }
 
 // An arrow along the first half of the model's line: the way it is written.
@@ -51,6 +54,10 @@ void DrawArrow(QPainter& painter, const std::vector<QPointF>& line, double side)
 
 }  // namespace
 
+QRectF KakijunNumberBox(const TModelStroke& stroke, double side) {
+  return NumberBox(ToPoint(stroke.Start) - QPointF(side * 0.06, side * 0.06), side);
+}
+
 void TTehon::PaintKakijun(QPainter& painter, const QRect& area) {
   const TBitmap& picture = kakijun_->Picture;
   const QImage view(reinterpret_cast<const uchar*>(picture.Pixels()), picture.Width(),
@@ -67,9 +74,7 @@ void TTehon::PaintKakijun(QPainter& painter, const QRect& area) {
   for (const TModelStroke& stroke : model_.Strokes) {
     if (stroke.FirstEvent >= kakijun_->Next) break;
     const double side = cells_[std::size_t(stroke.Cell)].Side;
-    // Beside the start, up and to the left, clear of the brush's landing.
-    const QPointF at = ToPoint(stroke.Start) - QPointF(side * 0.06, side * 0.06);
-    DrawNumber(painter, at, stroke.Stroke, side);
+    DrawNumber(painter, KakijunNumberBox(stroke, side).center(), stroke.Stroke, side);
   }
   painter.restore();
 }
