@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QValidator>
 
+#include "app/application.h"
 #include "app/event_record.h"
 #include "app/file_dialog_columns.h"
 #include "app/program_dir.h"
@@ -128,7 +129,9 @@ class TCharacterLimit : public QValidator {
  public:
   TCharacterLimit(int max, QObject* parent) : QValidator(parent), max_(max) {}
   State validate(QString& input, int& /*pos*/) const override {
-    return input.toUcs4().size() <= max_ ? Acceptable : Invalid;
+    State state = Invalid;
+    RunHandler([&] { state = input.toUcs4().size() <= max_ ? Acceptable : Invalid; });
+    return state;
   }
 
  private:
