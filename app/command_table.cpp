@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/event_record.h"
 #include "app/main_form.h"
+#include "practice/tehon.h"
 
 namespace {
 
@@ -56,6 +57,16 @@ constexpr TCommand kCommands[] = {
     {"ViewZoomOut", &F::ViewZoomOut, &F::ViewZoomOutItem},
     {"ViewZoomFit", &F::ViewZoomFit, &F::ViewZoomFitItem},
     {"ViewZoomActual", &F::ViewZoomActual, &F::ViewZoomActualItem},
+    {"Cells1Click", &F::Cells1Click, &F::Cells1Item},
+    {"Cells2Click", &F::Cells2Click, &F::Cells2Item},
+    {"Cells4Click", &F::Cells4Click, &F::Cells4Item},
+    {"Cells6Click", &F::Cells6Click, &F::Cells6Item},
+    {"TehonWrite", &F::TehonWrite, &F::TehonWriteItem},
+    {"ViewKakijun", &F::ViewKakijun, &F::KakijunItem},
+    {"ViewTensaku", &F::ViewTensaku, &F::TensakuItem},
+    {"StrictEasyClick", &F::StrictEasyClick, &F::StrictEasyItem},
+    {"StrictNormalClick", &F::StrictNormalClick, &F::StrictNormalItem},
+    {"StrictStrictClick", &F::StrictStrictClick, &F::StrictStrictItem},
 };
 
 // Menu shortcuts work whenever the main window is active. The brush-size
@@ -100,6 +111,8 @@ void RunCommand(TMainForm& form, const TCommand& command) {
   // A command (a shortcut pressed with the button held) takes the input:
   // the stroke ends first, recorded before the command.
   form.Hanshi->LetGo();
+  // A command is input: the stroke order ends and 添削's marks go.
+  RunHandler([&] { form.Tehon->Input(); });
   BeginCommand();
   bool completed = false;
   RunHandler([&] {

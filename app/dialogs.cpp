@@ -8,6 +8,9 @@
 #include <QSettings>
 #include <QStringList>
 #include <algorithm>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QValidator>
 
 #include "app/application.h"
 #include "app/event_record.h"
@@ -163,5 +166,45 @@ bool TColorDialog::Execute() {
   }
   Color = RGB(chosen.red(), chosen.green(), chosen.blue());
   RecordDialogAnswer(chosen.name().mid(1).toUpper());  // RRGGBB
+  return true;
+}
+
+namespace {
+
+// At most `max` characters, counted as code points: a character beyond the
+// basic plane (𠮟) is one, though it takes two of QString's units.
+class TCharacterLimit : public QValidator {
+ public:
+  TCharacterLimit(int max, QObject* parent) : QValidator(parent), max_(max) {}
+  State validate(QString& input, int& /*pos*/) const override {
+    State state = Invalid;
+    RunHandler([&] { state = input.toUcs4().size() <= max_ ? Acceptable : Invalid; });
+    return state;
+  }
+
+ private:
+  int max_;
+};
+
+}  // namespace
+
+bool TTextDialog::Execute() {
+  std::optional<QString> typed;
+  if (TDialogScript::Active()) {
+    typed = TDialogScript::Pop();
+  } else {
+    QInputDialog dialog(owner_);
+    dialog.setWindowTitle(Title);
+    dialog.setLabelText(Label);
+    dialog.setTextValue(Text);
+    if (MaxLength > 0) {
+      // The dialog's own field: the limit holds while the user types.
+      if (auto* field = dialog.findChild<QLineEdit*>())
+        field->setValidator(new TCharacterLimit(MaxLength, field));
+    }
+    if (dialog.exec() == QDialog::Accepted) typed = dialog.textValue();
+  }
+  if (!typed) return false;
+  Text = *typed;
   return true;
 }

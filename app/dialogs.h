@@ -71,6 +71,21 @@ class TColorDialog {
   QWidget* owner_;
 };
 
+// A line of text typed by the user: opens with Text, and OK stores what was
+// typed there (at most MaxLength characters, none: no limit).
+class TTextDialog {
+ public:
+  explicit TTextDialog(QWidget* owner) : owner_(owner) {}
+  QString Title;
+  QString Label;
+  QString Text;
+  int MaxLength = 0;
+  bool Execute();
+
+ private:
+  QWidget* owner_;
+};
+
 // Sets the colour dialog's 16 custom colours to Qt's start value, white:
 // Qt keeps them in its own settings file from run to run, the program only
 // for the run.

@@ -107,8 +107,11 @@ bool LeavesTheSheet(const TCommand& command) {
 // The guides, the model and the zoom are shown on the screen and never in
 // the sheet.
 bool OnlyOnTheScreen(const TCommand& command) {
+  // The written model records its own lines (cells, tehon) as it changes.
   return command.Name.starts_with("Guide") || Is(command, "ModelOpen") ||
-         Is(command, "ModelClear") || command.Name.starts_with("ViewZoom");
+         Is(command, "ModelClear") || command.Name.starts_with("ViewZoom") ||
+         command.Name.starts_with("Cells") || command.Name.starts_with("Strict") ||
+         Is(command, "TehonWrite") || Is(command, "ViewKakijun") || Is(command, "ViewTensaku");
 }
 
 // The 筆 menu's commands.
@@ -182,6 +185,7 @@ void StartEventRecord(TMainForm* form) {
   Write(SizeLine(recorder.size));
   if (form->OnHanshi()) Write(PaperLine(*form));
   for (const QString& line : BrushAndInkLines(*form)) Write(line);
+  for (const QString& line : PracticeLines(*form)) Write(line);
 }
 
 void StopEventRecord() {
@@ -197,6 +201,8 @@ void StartKeptStrokes(TMainForm& form) {
   Keep(form, SizeLine(size));
   if (form.OnHanshi()) Keep(form, PaperLine(form));
   for (const QString& line : BrushAndInkLines(form)) Keep(form, line);
+  // The written model the learner practises over, so that a replay shows it.
+  for (const QString& line : PracticeLines(form)) Keep(form, line);
   // The brush's clock as it is: the sheet's first stroke counts its time as
   // it did on the screen.
   Keep(form, QString::fromStdString(ClockLine(form.BrushClock)));

@@ -32,7 +32,9 @@ class TPrintDialog;
 class TPrinterSetupDialog;
 class TPracticeAids;
 enum class TGuide;
+enum class TStrictness;
 class TStrokePlayback;
+class TTehon;
 
 // Screen cursor number of the brush cursor.
 inline constexpr int crBrush = 5;
@@ -129,6 +131,22 @@ class TMainForm : public QMainWindow {
   QAction* ViewZoomOutItem = nullptr;
   QAction* ViewZoomFitItem = nullptr;
   QAction* ViewZoomActualItem = nullptr;
+  // The written model (お手本を書く), its stroke order (書き順) and the
+  // judgement of the learner's strokes (添削), with the cells they lie in.
+  QMenu* CellsMenu = nullptr;  // 字数
+  QAction* Cells1Item = nullptr;
+  QAction* Cells2Item = nullptr;
+  QAction* Cells4Item = nullptr;
+  QAction* Cells6Item = nullptr;
+  QAction* TehonWriteItem = nullptr;  // お手本を書く… (Ctrl+T)
+  QAction* KakijunItem = nullptr;     // 書き順を見る (F6)
+  QAction* TensakuItem = nullptr;     // 添削 (F7)
+  QMenu* StrictMenu = nullptr;        // 添削の厳しさ
+  QAction* StrictEasyItem = nullptr;
+  QAction* StrictNormalItem = nullptr;
+  QAction* StrictStrictItem = nullptr;
+  TTextDialog* TehonDialog = nullptr;
+  TTehon* Tehon = nullptr;
 
   // --- handlers, in definition order ---
   void FileNew();
@@ -186,6 +204,16 @@ class TMainForm : public QMainWindow {
   void ViewZoomActual();    // 100 %
   // The zoom items enabled where they can do something (app/zoom_commands.cpp).
   void UpdateZoomItems();
+  void Cells1Click();       // 字数: characters on the sheet
+  void Cells2Click();
+  void Cells4Click();
+  void Cells6Click();
+  void TehonWrite();        // typed characters written by the brush become the model
+  void ViewKakijun();       // the model writes itself stroke by stroke
+  void ViewTensaku();       // the learner's strokes judged against the model
+  void StrictEasyClick();   // 添削's strictness
+  void StrictNormalClick();
+  void StrictStrictClick();
 
   // --- editor state ---
   int LastX = 0;
@@ -258,6 +286,17 @@ class TMainForm : public QMainWindow {
   // Reads the picture file at `path` as the model; a file that cannot be
   // read leaves the model as it was.
   void OpenModelFile(const QString& path);
+
+  // Characters on the sheet (1, 2, 4, 6; anything else is 1), and the model
+  // written from typed characters ("none" or nothing: no model); the menu's
+  // check marks follow. The count and the strictness are kept in the
+  // settings file.
+  int CellCount() const;
+  void SetCellCount(int count);
+  void SetTehon(const QString& text);
+  // Another model takes the written one's place: its characters go.
+  void DropTehon();
+  void SetStrictness(TStrictness strictness);
 
   // The brush's time over the pointer events, and the pen pressure of the
   // stroke's last movement, which its tail keeps after the pen is lifted.
@@ -359,6 +398,7 @@ class TMainForm : public QMainWindow {
   void StepSheetHistory(bool back);
   // The paper's size for the mode, and a new white sheet on it.
   void NewSheetForPaper();
+  void ReadTehonSettings(const TIniFile& settings);
   void InstallBrushCursor();
   QSize FrameExtra() const;
 
@@ -422,6 +462,10 @@ std::vector<TIniFile::SectionValues> PaperSettingsValues(const TMainForm& form,
 // (practice/practice_commands.cpp).
 std::vector<TIniFile::SectionValues> PracticeSettingsValues(const TMainForm& form,
                                                             const TIniFile& stored);
+
+// The lines that set the written model up on a replay (cells, tehon), for
+// a record that starts afresh (practice/tehon_commands.cpp).
+std::vector<QString> PracticeLines(const TMainForm& form);
 
 // The running main window and about box (created at start-up).
 extern TMainForm* MainForm;

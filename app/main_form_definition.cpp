@@ -12,6 +12,7 @@
 #include "app/main_form.h"
 #include "app/ui_font.h"
 #include "practice/practice_aids.h"
+#include "practice/tehon.h"
 #include "resources/program_resources.h"
 
 namespace {
@@ -105,6 +106,11 @@ void TMainForm::CreateComponents() {
   ModelDialog->Options = ofHideReadOnly;
   Practice = new TPracticeAids(Hanshi);
   Practice->AttachTo(Hanshi);
+  Tehon = new TTehon(Hanshi, Practice);
+  Tehon->OnMarksGone = [this] {
+    StatusBar1->SetPanelText(2, SelectMode ? QStringLiteral("矩形選択") : QString());
+  };
+  TehonDialog = new TTextDialog(this);
   StrokesOpenDialog = new TFileDialog(this, TFileDialog::Open);
   StrokesOpenDialog->DefaultExt = "txt";
   StrokesOpenDialog->Filter = QStringLiteral("筆順 (*.txt)|*.txt");
@@ -230,6 +236,17 @@ void TMainForm::CreateMenus() {
   GuideMenu->addSeparator();
   GuideNextItem = AddItem(GuideMenu, QStringLiteral("次のガイド"), Qt::CTRL | Qt::Key_G,
                           QStringLiteral("ガイドを切り替えます"));
+  CellsMenu = ViewMenu->addMenu(QStringLiteral("字数(&C)"));
+  Cells1Item = AddItem(CellsMenu, QStringLiteral("1"), {}, QStringLiteral("1枚に1字書きます"));
+  Cells2Item = AddItem(CellsMenu, QStringLiteral("2"), {}, QStringLiteral("1枚に2字書きます"));
+  Cells4Item = AddItem(CellsMenu, QStringLiteral("4"), {}, QStringLiteral("1枚に4字書きます"));
+  Cells6Item = AddItem(CellsMenu, QStringLiteral("6"), {}, QStringLiteral("1枚に6字書きます"));
+  auto* cells = new QActionGroup(CellsMenu);
+  for (QAction* item : {Cells1Item, Cells2Item, Cells4Item, Cells6Item}) {
+    item->setCheckable(true);
+    cells->addAction(item);
+  }
+  Cells1Item->setChecked(true);
   ViewMenu->addSeparator();
   ModelOpenItem = AddItem(ViewMenu, QStringLiteral("お手本を開く(&O)..."), {},
                           QStringLiteral("画像ﾌｧｲﾙをお手本として薄く表示します"));
@@ -239,6 +256,23 @@ void TMainForm::CreateMenus() {
       AddItem(ViewMenu, QStringLiteral("お手本を消す(&E)"), {}, QStringLiteral("お手本を消します"));
   ViewPlayStrokesItem = AddItem(ViewMenu, QStringLiteral("筆順を再生(&P)"), Qt::Key_F5,
                                 QStringLiteral("用紙の筆順を書いた速さで再生します"));
+  ViewMenu->addSeparator();
+  TehonWriteItem = AddItem(ViewMenu, QStringLiteral("お手本を書く(&W)..."), Qt::CTRL | Qt::Key_T,
+                           QStringLiteral("打った字を筆で書いてお手本にします"));
+  KakijunItem = AddItem(ViewMenu, QStringLiteral("書き順を見る(&K)"), Qt::Key_F6,
+                        QStringLiteral("お手本が一画ずつ書かれます"));
+  TensakuItem = AddItem(ViewMenu, QStringLiteral("添削(&R)"), Qt::Key_F7,
+                        QStringLiteral("書いた字をお手本と比べて朱を入れます"));
+  StrictMenu = ViewMenu->addMenu(QStringLiteral("添削の厳しさ(&S)"));
+  StrictEasyItem = AddItem(StrictMenu, QStringLiteral("易しい"), {}, QString());
+  StrictNormalItem = AddItem(StrictMenu, QStringLiteral("普通"), {}, QString());
+  StrictStrictItem = AddItem(StrictMenu, QStringLiteral("厳しい"), {}, QString());
+  auto* strictness = new QActionGroup(StrictMenu);
+  for (QAction* item : {StrictEasyItem, StrictNormalItem, StrictStrictItem}) {
+    item->setCheckable(true);
+    strictness->addAction(item);
+  }
+  StrictNormalItem->setChecked(true);
   // The zoom of a sheet shown through a view; disabled on the window's paper.
   ViewMenu->addSeparator();
   ViewZoomInItem = AddItem(ViewMenu, QStringLiteral("拡大(&I)"), Qt::CTRL | Qt::Key_Plus,

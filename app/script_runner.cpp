@@ -10,6 +10,7 @@
 #include "app/event_record.h"
 #include "app/main_form.h"
 #include "core/bmp_format.h"
+#include "documents/picture_file.h"
 
 static_assert(kScriptMinDensity == kMinInkDensity && kScriptMaxDensity == kMaxInkDensity);
 static_assert(kScriptMinZoom == TSheetView::kMinPercent &&
@@ -101,7 +102,12 @@ bool RunViewLine(TMainForm& form, const TScriptLine& line) {
     return true;
   }
   if (line.Command == "view") {
-    RunHandler([&] { SaveBmpFile(line.Rest, form.Hanshi->ShownPicture()); });
+    // PNG or BMP by the path's extension (BMP when it names neither).
+    RunHandler([&] {
+      const QString path = QString::fromStdString(line.Rest);
+      SavePictureFile(path, form.Hanshi->ShownPicture(),
+                      FormatForName(path, TPictureFormat::Bmp));
+    });
     return true;
   }
   return false;
@@ -111,7 +117,7 @@ bool IsSheetLine(const TScriptLine& line) {
   const std::string& command = line.Command;
   if (command == "size" || IsPointerCommand(command) || command == "leave" || command == "hane" ||
       command == "brush" || command == "paper" || command == "density" || command == "clock" ||
-      command == "reload" || IsPictureCommand(command))
+      command == "reload" || command == "cells" || command == "tehon" || IsPictureCommand(command))
     return true;
   if (command == "FileOpen") return line.Rest == "cancel";
   return IsSheetCommand(command) && FindCommand(command);
@@ -154,6 +160,11 @@ void RunSheetLine(TMainForm& form, const TScriptLine& line, const TScriptPicture
       form.Hanshi->SetPicture(DecodeBmp(bmp.data(), bmp.size()));
     });
     Record(form, QStringLiteral("reload"));
+  } else if (command == "cells") {
+    // Each records its own line as the menu's commands do.
+    RunHandler([&] { form.SetCellCount(line.Numbers[0]); });
+  } else if (command == "tehon") {
+    RunHandler([&] { form.SetTehon(Text(line.Rest)); });
   } else if (IsPictureCommand(command)) {
     RunPicture(form, line, pictures);
   } else {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <climits>
 
+#include "core/practice_cells.h"
+
 namespace {
 
 constexpr std::string_view kSpaces = " \t\r\n\v\f";
@@ -157,8 +159,15 @@ std::optional<TScriptLine> TScriptParser::Parse(std::string_view text) {
     line.Numbers = {ToInt(line.Args[0], 0, kScriptMaxSize), ToInt(line.Args[1], 0, kScriptMaxSize)};
   } else if (IsPointerCommand(command)) {
     ParsePointer(line);
-  } else if (command == "leave" || command == "reload" || command == "play") {
+  } else if (command == "leave" || command == "reload" || command == "play" ||
+             command == "kakijun" || command == "tensaku") {
     Expect(line, 0);
+  } else if (command == "cells") {
+    Expect(line, 1);
+    line.Numbers = {ToInt(line.Args[0], 1, 6)};
+    if (!IsCellCount(line.Numbers[0])) throw TScriptError("cells takes 1, 2, 4 or 6");
+  } else if (command == "tehon") {
+    if (line.Rest.empty()) throw TScriptError("tehon takes characters or none");
   } else if (command == "hane") {
     Expect(line, 1);
     if (line.Args[0] != "on" && line.Args[0] != "off") throw TScriptError("hane takes on or off");

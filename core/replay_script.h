@@ -18,7 +18,10 @@
 //                                 gaps it learnt (alone: a new clock)
 //   reload | play | save PATH | strokes save|open PATH
 //   zoom PERCENT|fit              the view of a sheet (25 to 400 %, or fitted)
-//   view PATH                     what the window shows, written as a BMP
+//   cells 1|2|4|6 | tehon TEXT|none  the sheet's cells and its written model
+//   kakijun | tensaku | view PATH    the model's stroke order run to its end,
+//                                    添削's lines printed, the window's paper
+//                                    as shown written to a picture
 //   <handler> [answer]            a command by its handler's name
 //
 // A path or an answer may stand in double quotes ("a #1.bmp"), with \\, \"

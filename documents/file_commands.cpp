@@ -9,6 +9,8 @@
 #include "app/event_record.h"
 #include "app/main_form.h"
 #include "documents/picture_file.h"
+#include "core/bmp_format.h"
+#include "practice/tehon.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ void TMainForm::FileNew() {
 }
 
 void TMainForm::NewSheet() {
+  Tehon->ForgetStrokes();  // a blank sheet: nothing written for 添削
   SelectMode = false;
   CurrentFileName.clear();
   TCanvas& canvas = Hanshi->Canvas();

@@ -14,8 +14,15 @@
 
 #include "app/main_form.h"
 #include "core/stroke_width.h"
+#include "practice/tehon.h"
 
 void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerInfo Pointer) {
+  // The written model keeps the learner's strokes for 添削; a press ends
+  // what it shows.
+  if (SelectMode)
+    Tehon->Input();
+  else
+    Tehon->Press(X, Y);
   BrushClock.Event(Pointer.TimeMs, false);
   BrushClock.StartStroke();
   TCanvas& canvas = Hanshi->Canvas();
@@ -52,6 +59,7 @@ void TMainForm::InkBrushMove(int X, int Y, TPointerInfo Pointer) {
 }
 
 void TMainForm::HanshiMouseMove(int X, int Y, TPointerInfo Pointer) {
+  if (!SelectMode) Tehon->Drag(X, Y);
   const TBrushGap gap = BrushClock.Event(Pointer.TimeMs, true);
   if (StrokeState == ssTail && gap.Raw > kTailRestMs) StrokeState = ssIdle;  // the hand rested
   if (StrokeState != ssIdle && !SelectMode && InkBrush.Active()) {
@@ -93,6 +101,7 @@ void TMainForm::HanshiMouseMove(int X, int Y, TPointerInfo Pointer) {
 }
 
 void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y, TPointerInfo Pointer) {
+  Tehon->Release(X, Y);
   BrushClock.Event(Pointer.TimeMs, false);
   BrushClock.StartTail();
   if (SelectMode) SelectionReleaseStep(X, Y);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/controls.h"
+#include "core/practice_cells.h"
 
 TPracticeAids::TPracticeAids(QWidget* paper) : QObject(paper), paper_(paper) {}
 
@@ -22,8 +23,10 @@ QRgb ModelTint(QRgb model) {
   return qRgb(channel(qRed(kModelTint)), channel(qGreen(kModelTint)), channel(qBlue(kModelTint)));
 }
 
-void TPracticeAids::SetModel(QImage model, QSize paper) {
-  const QRect fit = model.isNull() ? QRect() : FitCentred(model.size(), QRect(QPoint(0, 0), paper));
+void TPracticeAids::SetModel(QImage model, QSize paper, bool onSheet) {
+  const QRect fit = model.isNull() ? QRect()
+                    : onSheet      ? QRect(QPoint(0, 0), model.size())
+                                   : FitCentred(model.size(), QRect(QPoint(0, 0), paper));
   QImage shown;
   if (!fit.isEmpty()) {
     shown = model.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -39,6 +42,39 @@ void TPracticeAids::SetModel(QImage model, QSize paper) {
   Changed();
 }
 
+void TPracticeAids::SetCellCount(int count) {
+  if (count == cell_count_) return;
+  cell_count_ = count;
+  Changed();
+}
+
+void TPracticeAids::SetCells(std::optional<std::vector<QRect>> cells) {
+  cells_ = std::move(cells);
+  Changed();
+}
+
+std::vector<QRect> TPracticeAids::GuideAreas(const QRect& paper, double scale) const {
+  if (cells_) {
+    if (scale == 1) return *cells_;
+    std::vector<QRect> areas;
+    for (const QRect& c : *cells_)
+      areas.emplace_back(paper.left() + int(std::lround(c.left() * scale)),
+                         paper.top() + int(std::lround(c.top() * scale)),
+                         int(std::lround(c.width() * scale)), int(std::lround(c.height() * scale)));
+    return areas;
+  }
+  if (cell_count_ <= 1) return {paper};
+  std::vector<QRect> areas;
+  for (const TCell& cell : LayOutCells(paper.width(), paper.height(), cell_count_))
+    areas.emplace_back(paper.left() + cell.Left, paper.top() + cell.Top, cell.Side, cell.Side);
+  return areas;
+}
+
+void TPracticeAids::SetOver(std::function<void(QPainter&, const QRect&)> over) {
+  over_ = std::move(over);
+  Changed();
+}
+
 void TPracticeAids::AttachTo(THanshi* hanshi) {
   hanshi_ = hanshi;
   Changed();
@@ -46,7 +82,7 @@ void TPracticeAids::AttachTo(THanshi* hanshi) {
 
 void TPracticeAids::Changed() {
   if (hanshi_) {
-    if (guide_ == TGuide::None && model_.isNull()) {
+    if (guide_ == TGuide::None && model_.isNull() && !over_) {
       hanshi_->OnPaintOver = nullptr;
     } else {
       hanshi_->OnPaintOver = [this](QPainter& painter, const QRect& area) {
@@ -62,13 +98,20 @@ void TPracticeAids::Changed() {
     // once, and the guide over the window's view of the sheet.
     hanshi_->OnPaintSheet = nullptr;
     hanshi_->OnPaintView = nullptr;
-    if (!model_.isNull())
+    if (!model_.isNull() || over_)
       hanshi_->OnPaintSheet = [this](QPainter& painter, const QRect& clip, const QImage& sheet) {
         PaintModel(painter, clip, sheet, sheet.rect());
+        // The stroke order and the marks lie on the sheet as the model does.
+        const QRect area = clip.intersected(sheet.rect());
+        if (over_ && !area.isEmpty()) over_(painter, area);
       };
     if (guide_ != TGuide::None)
       hanshi_->OnPaintView = [this](QPainter& painter, const QRect& clip, const QRect& sheet) {
-        PaintGuide(painter, clip, sheet);
+        const double scale =
+            hanshi_->HasPicture() && hanshi_->Sheet().Width() > 0
+                ? double(sheet.width()) / hanshi_->Sheet().Width()
+                : 1.0;
+        PaintGuide(painter, clip, sheet, scale);
       };
   }
   paper_->update();
@@ -104,10 +147,12 @@ constexpr int kBlendRows = 64;
 }  // namespace
 
 void TPracticeAids::Paint(QPainter& painter, const QRect& clip, const QImage& sheet) {
-  if (guide_ == TGuide::None && model_.isNull()) return;
+  if (guide_ == TGuide::None && model_.isNull() && !over_) return;
   const QRect paper = sheet.rect().intersected(paper_->rect());
   PaintModel(painter, clip, sheet, paper);
   PaintGuide(painter, clip, paper);
+  const QRect area = clip.intersected(paper);
+  if (over_ && !area.isEmpty()) over_(painter, area);
 }
 
 void TPracticeAids::PaintModel(QPainter& painter, const QRect& clip, const QImage& sheet,
@@ -136,13 +181,16 @@ void TPracticeAids::PaintModel(QPainter& painter, const QRect& clip, const QImag
                            part.width() * 4, QImage::Format_RGB32);
     painter.drawImage(QPoint(part.left(), top), rows_view);
   }
+  if (over_) over_(painter, area);
 }
 
-void TPracticeAids::PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper) {
+void TPracticeAids::PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper,
+                               double scale) {
   const QRect area = clip.intersected(paper);
   if (guide_ == TGuide::None || area.isEmpty()) return;
   dashes_.clear();
-  for (const QLine& line : GuideLines(guide_, paper)) AddDashPixels(line, area, dashes_);
+  for (const QRect& where : GuideAreas(paper, scale))
+    for (const QLine& line : GuideLines(guide_, where)) AddDashPixels(line, area, dashes_);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(QColor(kGuideColor), 0));

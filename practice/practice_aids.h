@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "practice/guides.h"
@@ -39,13 +41,34 @@ class TPracticeAids : public QObject {
   // now), its proportions kept, centred, and tinted (ModelTint). It stays
   // at that place of the sheet, as the ink does, however the window is
   // resized later. A null image takes it away.
-  void SetModel(QImage model, QSize paper);
+  // A model `onSheet` lies on the sheet's pixels unscaled from the top-left
+  // corner (one written for the sheet's cells), tinted as any other.
+  void SetModel(QImage model, QSize paper, bool onSheet = false);
   void ClearModel() { SetModel(QImage(), QSize()); }
+
+  // How many characters the sheet holds: with more than one, the guide is
+  // drawn in each cell of the paper's layout. Cells given here (the model's)
+  // are used instead of the layout, for any count; none given: the layout.
+  int CellCount() const { return cell_count_; }
+  void SetCellCount(int count);
+  void SetCells(std::optional<std::vector<QRect>> cells);
+  // Where the guide is drawn on `paper`: the whole paper, or each cell.
+  // Cells given in sheet pixels are placed on `paper` at `scale` window
+  // pixels a sheet pixel (a sheet shown through a view).
+  std::vector<QRect> GuideAreas(const QRect& paper, double scale = 1) const;
+
+  // Painted last, over the guide, while set (the stroke order and the marks).
+  void SetOver(std::function<void(QPainter&, const QRect&)> over);
 
   // Paints over the sheet's pixels already on `painter`, within `clip`: the
   // model multiplied with the sheet's pixels, so that white paper shows its
   // tint and ink stays as dark as it is, then the guide fitted to the sheet
-  // as the paper control shows it. Nothing is painted when neither is on.
+  // as the paper control shows it, then what SetOver gave. Nothing is
+  // painted when none is on.
+  // model multiplied with the sheet's pixels, so that white paper shows it
+  // faintly and ink stays as dark as it is, then the guide, then what
+  // SetOver gave. The model and the guide are fitted to the sheet as the
+  // paper control shows it. Nothing is painted when none is on.
   void Paint(QPainter& painter, const QRect& clip, const QImage& sheet);
   // Its two parts: the model fitted to `paper`, multiplied with the pixels
   // of `sheet` (in the painter's coordinates); the guide's lines across
@@ -53,7 +76,7 @@ class TPracticeAids : public QObject {
   // sheet's pixels and its guide over the view, across the sheet as the
   // window shows it.
   void PaintModel(QPainter& painter, const QRect& clip, const QImage& sheet, const QRect& paper);
-  void PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper);
+  void PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper, double scale = 1);
 
   // The model as it is shown, and its top-left corner on the sheet.
   const QImage& ShownModel() const { return shown_; }
@@ -66,6 +89,9 @@ class TPracticeAids : public QObject {
   THanshi* hanshi_ = nullptr;
   TGuide guide_ = TGuide::None;
   QImage model_;
+  int cell_count_ = 1;
+  std::optional<std::vector<QRect>> cells_;
+  std::function<void(QPainter&, const QRect&)> over_;
   QImage shown_;     // the tinted, fitted model
   QPoint shown_at_;  // its top-left corner on the sheet
   // Kept from one repaint to the next, so that a repaint allocates nothing:

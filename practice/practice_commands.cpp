@@ -9,6 +9,7 @@
 #include "core/paper_mode.h"
 #include "practice/model_picture.h"
 #include "practice/practice_aids.h"
+#include "practice/tehon.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ QSize TMainForm::ModelPaperSize() const {
 // too large a one, leaves the model as it was.
 void TMainForm::OpenModelFile(const QString& path) {
   QImage model = LoadModelPicture(path);
+  DropTehon();
   Practice->SetModel(std::move(model), ModelPaperSize());
 }
 
@@ -68,11 +70,13 @@ void TMainForm::ModelOpen() {
 void TMainForm::ModelFromSheet() {
   TakeSelectionFramesOff();
   QImage model = SheetPicture(Hanshi->Sheet(), QRect(QPoint(0, 0), ModelPaperSize()));
+  DropTehon();
   Practice->SetModel(std::move(model), ModelPaperSize());
   NewSheet();  // the sheet lives on as the model: nothing to ask
 }
 
 void TMainForm::ModelClear() {
+  DropTehon();
   Practice->ClearModel();
 }
 
@@ -80,12 +84,23 @@ void TMainForm::ReadPracticeSettings() {
   const TIniFile settings(SettingsPath().toStdString());
   const std::string name = settings.ReadString(kSection, "GUIDE", "none");
   SetGuide(GuideFromName(name).value_or(TGuide::None));
+  ReadTehonSettings(settings);
 }
 
-// No guide is written only over a value the file already holds, so that the
-// file of a user who never picked a guide stays as it was.
+// A default value (no guide, one character, 普通) is written only over a
+// value the file already holds, so that the file of a user who never picked
+// one stays as it was.
 std::vector<TIniFile::SectionValues> PracticeSettingsValues(const TMainForm& form,
                                                             const TIniFile& stored) {
-  if (form.Guide() == TGuide::None && stored.ReadString(kSection, "GUIDE", "").empty()) return {};
-  return {{kSection, {{"GUIDE", std::string(GuideName(form.Guide()))}}}};
+  TIniFile::SectionValues values{kSection, {}};
+  auto keep = [&](const char* key, std::string value, bool isDefault) {
+    if (isDefault && stored.ReadString(kSection, key, "").empty()) return;
+    values.values.push_back({key, std::move(value)});
+  };
+  keep("GUIDE", std::string(GuideName(form.Guide())), form.Guide() == TGuide::None);
+  keep("CELLS", std::to_string(form.CellCount()), form.CellCount() == 1);
+  keep("STRICT", std::string(StrictnessName(form.Tehon->Strictness)),
+       form.Tehon->Strictness == TStrictness::Normal);
+  if (values.values.empty()) return {};
+  return {values};
 }

@@ -3,6 +3,7 @@
 // top-left corner, Undo draws the one-level snapshot back.
 #include "app/event_record.h"
 #include "app/main_form.h"
+#include "practice/tehon.h"
 #include "selection/clipboard.h"
 
 // Puts the selected pixels of the paper, without frames, on the clipboard.
@@ -63,6 +64,7 @@ void TMainForm::PastePicture(const TBitmap& picture) {
 }
 
 void TMainForm::EditUndo() {
+  Tehon->TakeBackLastStroke();  // 添削 judges what the sheet shows
   if (OnHanshi()) {
     StepSheetHistory(true);  // the 半紙 steps back through its history
     return;

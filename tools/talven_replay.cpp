@@ -18,19 +18,30 @@
 //   model PATH|sheet|none   a picture file or the sheet (then a blank sheet)
 //                       becomes the model shown under the ink, or none does
 //   zoom PERCENT|fit    the view of a sheet not the window's size
-//   view PATH           writes what the window shows as a BMP
+//   cells 1|2|4|6       characters on the sheet (表示 > 字数)
+//   tehon TEXT|none     the characters written by the brush as the model
+//   kakijun             書き順 run to its end at once
+//   tensaku             添削: prints "cell C stroke N: ok|order M|backwards|
+//                       missing|far" for each model stroke, "extra cell C
+//                       stroke M" for each stroke that is none, "score G/T";
+//                       its marks show until the next line that is input
+//   view PATH           what the window shows (sheet, guide, model, marks) as
+//                       a picture, PNG or BMP by PATH's extension
 // Errors a handler raises print "TALVEN: <message>" and the script goes on;
 // a line the tool cannot run prints "line N: <reason>" and ends it (exit 2).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/about_box.h"
@@ -44,6 +55,7 @@
 #include "core/replay_script.h"
 #include "documents/picture_file.h"
 #include "practice/guides.h"
+#include "practice/tehon.h"
 
 namespace {
 
@@ -91,6 +103,19 @@ void RunLine(TMainForm& form, const TScriptLine& line, const TScriptPictures& pi
         form.ModelClear();
       else
         form.OpenModelFile(rest);
+    });
+  } else if (command == "kakijun") {
+    // Headless: every stroke drawn at once, then the model shown whole.
+    RunHandler([&] {
+      form.ViewKakijun();
+      form.Tehon->StepKakijun(std::numeric_limits<std::int64_t>::max());
+    });
+  } else if (command == "tensaku") {
+    RunHandler([&] {
+      form.ViewTensaku();
+      if (const std::optional<TTensaku> judgement = form.Tehon->Judge(form.Tehon->Strictness))
+        for (const std::string& text : TensakuLines(*judgement)) std::cout << text << "\n";
+      std::cout.flush();
     });
   } else if (command == "play") {
     // Headless: the playback ends on the finished sheet at once.
@@ -144,6 +169,8 @@ int main(int argc, char** argv) {
     const TScriptedAnswer fresh(QStringLiteral("discard"));
     form->SetPaperMode(TPaperMode::Window);
   }
+  form->SetCellCount(1);
+  form->SetStrictness(TStrictness::Normal);
 
   const TScriptPictures pictures = PicturesBeside(file.fileName());
   TScriptParser parser;

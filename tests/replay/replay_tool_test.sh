@@ -139,6 +139,31 @@ expect 0 "TALVEN: 筆順ﾌｧｲﾙ $work/saving.txt の 3 行目は実行で�
 expect 2 "line 1: strokes takes save or open and a path" "strokes play x\n"
 expect 0 "TALVEN: ﾌｧｲﾙ $work/none.bmp は開けません." "paste none.bmp\nsave $out\n"
 
+# The written model: 添削's lines for the documentation's learner, the view
+# with the model and the marks, the sheet without them.
+here=$(cd "$(dirname "$0")" && pwd)
+sed "s|^view .*|view $work/view.png\nsave $work/sheet.bmp|" "$here/tehon_picture.txt" >"$work/tehon.txt"
+timeout 60 "$replay" "$work/tehon.txt" >"$work/tensaku.txt" 2>"$work/err.txt"
+want=$'cell 1 stroke 1: ok\ncell 1 stroke 2: ok\ncell 1 stroke 3: ok\ncell 1 stroke 4: order 3\ncell 1 stroke 5: backwards\nscore 3/5'
+if [ "$(cat "$work/tensaku.txt")" != "$want" ] || [ -s "$work/err.txt" ] || [ ! -s "$work/view.png" ]; then
+  echo "FAIL: tehon_picture.txt: $(tr '\n' ';' <"$work/tensaku.txt") $(cat "$work/err.txt")" >&2
+  failures=$((failures + 1))
+fi
+if ! python3 - "$work/sheet.bmp" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+offset, = struct.unpack_from("<I", data, 10)
+pixels = data[offset:]
+# The learner's ink on white: no vermilion mark and no faint model in it.
+sys.exit(any(pixels[i + 2] > 170 and pixels[i + 1] < 110 for i in range(0, len(pixels) - 3, 4)))
+PY
+then
+  echo "FAIL: the sheet holds 添削's marks" >&2
+  failures=$((failures + 1))
+fi
+expect 0 "TALVEN: 「A」の筆順データがありません." "cells 2\ntehon 永A\nsave $out\n"
+expect 2 "line 1: cells takes 1, 2, 4 or 6" "cells 5\n"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed" >&2
   exit 1

@@ -45,6 +45,10 @@ TEST(ScriptParser, LinesItKnowsAndTheirValues) {
   EXPECT_EQ(strokes->Rest, "/tmp/a b.txt");
   auto answer = parser.Parse("SpeedButton9Click FF0000");
   EXPECT_EQ(answer->Rest, "FF0000");
+
+  EXPECT_EQ(parser.Parse("cells 6")->Numbers, (std::vector<int>{6}));
+  EXPECT_EQ(parser.Parse("tehon  永 木 ")->Rest, "永 木");
+  EXPECT_EQ(parser.Parse("view out/a b.png")->Rest, "out/a b.png");
 }
 
 TEST(ScriptParser, LinesItCannotRunSayWhy) {
@@ -70,6 +74,13 @@ TEST(ScriptParser, LinesItCannotRunSayWhy) {
       {"clock @5 still 1001", "out of range (0 to 1000): 1001"},
       {"play now", "play takes 0 arguments"},
       {"reload 1", "reload takes 0 arguments"},
+      {"cells 3", "cells takes 1, 2, 4 or 6"},
+      {"cells 0", "out of range (1 to 6): 0"},
+      {"cells", "cells takes 1 arguments"},
+      {"tehon", "tehon takes characters or none"},
+      {"kakijun 2", "kakijun takes 0 arguments"},
+      {"tensaku easy", "tensaku takes 0 arguments"},
+      {"view", "view takes a path"},
       {"ComboBox1Change 99999999999", "out of range (-2147483648 to 2147483647): 99999999999"},
       {"zoom", "zoom takes 1 arguments"},
       {"zoom 24", "out of range (25 to 400): 24"},
