@@ -13,8 +13,6 @@ constexpr int kSweepPieces = 8;
 // A sweep leaves the paper: toward its point fewer bristles touch, so it
 // breaks into streaks up to this dryness whatever ink is left.
 constexpr double kSweepDryness = 0.45;
-// How far (px) the paper's grain moves the edge in or out.
-constexpr double kEdgeGrain = 0.9;
 // Streaks fade out on footprints thinner than this radius (px), so a fine
 // point never breaks into specks.
 constexpr double kStreakFrom = 1.5, kStreakFull = 4.5;
@@ -294,11 +292,12 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
                            from.BY + mid * ny - back * heading_y_, half, to.BX + mid * nx,
                            to.BY + mid * ny, half});
 
-  const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kEdgeGrain,
+  const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kInkEdgeGrain,
                           grain_seed_);
-  const TTaperShape tip({from.TX, from.TY, from.TR, to.TX, to.TY, to.TR}, kEdgeGrain, grain_seed_);
+  const TTaperShape tip({from.TX, from.TY, from.TR, to.TX, to.TY, to.TR}, kInkEdgeGrain,
+                        grain_seed_);
   auto hull = [&](const TDroplet& d) {
-    return TTaperShape({d.BX, d.BY, d.BR, d.TX, d.TY, d.TR}, kEdgeGrain, grain_seed_);
+    return TTaperShape({d.BX, d.BY, d.BR, d.TX, d.TY, d.TR}, kInkEdgeGrain, grain_seed_);
   };
   auto depth = [](double r) {
     return std::clamp((r - kStreakFrom) / (kStreakFull - kStreakFrom), 0.0, 1.0);

@@ -31,6 +31,9 @@
 #include "core/ink_raster.h"
 #include "core/ink_tip.h"
 
+// How far (px) the paper's grain moves the footprint's edge in or out.
+inline constexpr double kInkEdgeGrain = 0.9;
+
 struct TInkSettings {
   int BrushSize = 30;      // one of the five sizes; sets the body width
   TColor Color = clBlack;  // ink colour
