@@ -7,7 +7,8 @@
 // A movement lays two pieces, the belly's path and the tip's, each a tapered
 // segment with the paper's grain on its edge, started on the disc the last
 // movement ended with (whole footprints are laid only at rests and where the
-// two paths run apart, which these paths do not). Counters, per move:
+// two paths run apart, which these paths do not); a slow hand's 1 px move is
+// laid with the next one. Counters, per move:
 //   move_ns   the whole handler, TInkBrush::Move;
 //   plan_ns   the rows' planning alone, for both pieces;
 //   cover_ns  planning and the edge pixels' coverage with the grain, nothing
@@ -102,10 +103,12 @@ void BM_InkParts(benchmark::State& state) {
     brush.Press(paper, settings, kStartX, y, t += 1000, kPressureOne);
     moves.clear();
     const auto t0 = Clock::now();
+    TDroplet from = brush.Footprint();
     for (int i = 0; i < kMoves; ++i) {
-      const TDroplet from = brush.Footprint();
-      brush.Move(paper, PathX(step, i), y, t += 8, kPressureOne);
+      // A move that laid nothing waits to be laid with the next one.
+      if (brush.Move(paper, PathX(step, i), y, t += 8, kPressureOne).IsEmpty()) continue;
       moves.push_back(PiecesOf(from, brush.Footprint()));
+      from = brush.Footprint();
     }
     moveNs += Since(t0);
     brush.Release(paper, PathX(step, kMoves - 1), y, t += 200);
