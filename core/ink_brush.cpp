@@ -13,8 +13,6 @@ constexpr int kSweepPieces = 8;
 // A sweep leaves the paper: toward its point fewer bristles touch, so it
 // breaks into streaks up to this dryness whatever ink is left.
 constexpr double kSweepDryness = 0.45;
-// How far (px) the paper's grain moves the edge in or out.
-constexpr double kEdgeGrain = 0.9;
 // Streaks fade out on footprints thinner than this radius (px), so a fine
 // point never breaks into specks.
 constexpr double kStreakFrom = 1.5, kStreakFull = 4.5;
@@ -22,6 +20,11 @@ constexpr double kStreakFrom = 1.5, kStreakFull = 4.5;
 // A pointer position is the centre of its pixel.
 double Centre(int v) {
   return v + 0.5;
+}
+
+// How far the belly moves from one footprint to another.
+double BellyPath(const TDroplet& a, const TDroplet& b) {
+  return std::hypot(b.BX - a.BX, b.BY - a.BY);
 }
 
 // Lays the coverage the rasteriser reports into the stroke's mask and, where
@@ -187,23 +190,44 @@ TRect TInkBrush::Press(TBitmap& paper, const TInkSettings& settings, int x, int 
 TRect TInkBrush::Move(TBitmap& paper, int x, int y, std::int64_t t, int pressure) {
   if (!active_) return {};
   if (rebase_) Rebase(paper);
+  Step(paper, x, y, t, pressure, true);
+  return TakeChanged();
+}
+
+void TInkBrush::Step(TBitmap& paper, int x, int y, std::int64_t t, int pressure, bool mayWait) {
   motion_.Advance(x, y, t);
   pressure_ = pressure;
-  const TDroplet from = droplet_;
-  tip_.Step(Centre(x), Centre(y), StillRadius(), RadiusFor(motion_.Speed()), t);
-  const TDroplet to = tip_.Footprint();
+  const TDroplet from = laid_;
+  const bool moved = tip_.Step(Centre(x), Centre(y), StillRadius(), RadiusFor(motion_.Speed()), t);
+  const TDroplet to = droplet_ = tip_.Footprint();
   const double dx = to.BX - from.BX, dy = to.BY - from.BY;
   const double length = std::sqrt(dx * dx + dy * dy);
+  // A slow hand's report that moves the footprint by less than a pixel and a
+  // half waits for the next one: the two are laid as one piece, which has
+  // the same edge to work out as either alone. The ink is never further
+  // than that behind, and a report that does not move lays what waited.
+  if (mayWait && moved && !fresh_ && Small(from, to)) return;
   // The whole footprint where the hand comes to rest; while it moves on, the
   // belly's and the tip's paths make the stroke.
   Lay(paper, from, to, length, motion_.Speed(), 0, length == 0 && unstamped_ && tip_.Resting(t));
-  return TakeChanged();
+}
+
+bool TInkBrush::Small(const TDroplet& from, const TDroplet& to) {
+  constexpr double kMove = 1.5, kGrow = 0.25;  // px
+  auto near = [](double x0, double y0, double x1, double y1) {
+    return (x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) < kMove * kMove;
+  };
+  return near(from.BX, from.BY, to.BX, to.BY) && near(from.TX, from.TY, to.TX, to.TY) &&
+         std::fabs(to.BR - from.BR) < kGrow && std::fabs(to.TR - from.TR) < kGrow;
 }
 
 TRect TInkBrush::Release(TBitmap& paper, int x, int y, std::int64_t t) {
   if (!active_) return {};
   if (rebase_) Rebase(paper);
-  if (Centre(x) != droplet_.BX || Centre(y) != droplet_.BY) Move(paper, x, y, t, pressure_);
+  if (Centre(x) != droplet_.BX || Centre(y) != droplet_.BY)
+    Step(paper, x, y, t, pressure_, false);
+  else
+    Lay(paper, laid_, droplet_, BellyPath(laid_, droplet_), motion_.Speed(), 0, false);
   if (t - motion_.LastMoved() >= kInkRestMs) {
     // とめ: the hand rested, the belly spread a little there.
     motion_.Advance(x, y, t);
@@ -294,11 +318,12 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
                            from.BY + mid * ny - back * heading_y_, half, to.BX + mid * nx,
                            to.BY + mid * ny, half});
 
-  const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kEdgeGrain,
+  const TTaperShape belly({from.BX, from.BY, from.BR, to.BX, to.BY, to.BR}, kInkEdgeGrain,
                           grain_seed_);
-  const TTaperShape tip({from.TX, from.TY, from.TR, to.TX, to.TY, to.TR}, kEdgeGrain, grain_seed_);
+  const TTaperShape tip({from.TX, from.TY, from.TR, to.TX, to.TY, to.TR}, kInkEdgeGrain,
+                        grain_seed_);
   auto hull = [&](const TDroplet& d) {
-    return TTaperShape({d.BX, d.BY, d.BR, d.TX, d.TY, d.TR}, kEdgeGrain, grain_seed_);
+    return TTaperShape({d.BX, d.BY, d.BR, d.TX, d.TY, d.TR}, kInkEdgeGrain, grain_seed_);
   };
   auto depth = [](double r) {
     return std::clamp((r - kStreakFrom) / (kStreakFull - kStreakFrom), 0.0, 1.0);
@@ -336,7 +361,7 @@ void TInkBrush::Lay(TBitmap& paper, const TDroplet& from, const TDroplet& to, do
   } else {
     unstamped_ = true;
   }
-  droplet_ = to;
+  droplet_ = laid_ = to;
 }
 
 void TInkBrush::Piece(TBitmap& paper, const TTaperShape& shape, const TTaperShape& frame,

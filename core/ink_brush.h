@@ -19,7 +19,9 @@
 //   brush running low breaks into dry streaks along the hairs, on the belly's
 //   side first (core/ink_model.h).
 //
-// Every event draws what it adds before it returns; nothing changes later.
+// Every event draws what it adds before it returns, except that a slow
+// hand's report moving the footprint by under a pixel and a half is laid with
+// the next one; nothing laid changes later.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,9 @@
 #include "core/ink_model.h"
 #include "core/ink_raster.h"
 #include "core/ink_tip.h"
+
+// How far (px) the paper's grain moves the footprint's edge in or out.
+inline constexpr double kInkEdgeGrain = 0.9;
 
 struct TInkSettings {
   int BrushSize = 30;      // one of the five sizes; sets the body width
@@ -67,6 +72,10 @@ class TInkBrush {
   double InkLoad() const { return load_.Load(); }
 
  private:
+  // The movement handler; a small step may wait to be laid with the next
+  // one when `mayWait`.
+  void Step(TBitmap& paper, int x, int y, std::int64_t t, int pressure, bool mayWait);
+  static bool Small(const TDroplet& from, const TDroplet& to);
   double StillRadius() const;
   double RadiusFor(double speed) const;
   // The footprint moves from `from` to `to` over `length` px of path at
@@ -91,6 +100,7 @@ class TInkBrush {
   TBristles bristles_;
   TBrushTip tip_;
   TDroplet droplet_;        // the footprint at the last event
+  TDroplet laid_;           // the footprint the last piece laid ended with
   TDroplet stamp_;          // the last whole footprint laid
   bool stamped_ = false;    // stamp_ was laid on the current mask
   bool unstamped_ = false;  // the footprint moved on since

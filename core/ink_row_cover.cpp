@@ -96,16 +96,40 @@ inline float GrainAt(const TGrainNodes& nodes, int x, int y, std::uint32_t seed)
   return top + (bottom - top) * fy;
 }
 
+// The grain at every pixel of its 256 x 256 px repeat, for seed 0. A seed
+// shifts the nodes by whole nodes, that is by two pixels a step, and keeps
+// each pixel's place between its nodes, so the grain at (x, y) for a seed is
+// this table's value shifted by twice the seed's steps: one load per pixel
+// instead of four and their blend, with the same bits.
+constexpr int kGrainRepeat = 2 * kGrainNodes;
+
+struct TGrainTable {
+  float Value[kGrainRepeat][kGrainRepeat];
+  explicit TGrainTable(const TGrainNodes& nodes) {
+    for (int y = 0; y < kGrainRepeat; ++y)
+      for (int x = 0; x < kGrainRepeat; ++x) Value[y][x] = GrainAt(nodes, x, y, 0);
+  }
+  float At(int x, int y, std::uint32_t seed) const {
+    const unsigned ox = 2 * (seed & 0xFFu), oy = 2 * (seed >> 8 & 0xFFu);
+    return Value[(unsigned(y) + oy) % kGrainRepeat][(unsigned(x) + ox) % kGrainRepeat];
+  }
+};
+
+const TGrainTable& GrainTable() {
+  static const TGrainTable table(GrainNodes());
+  return table;
+}
+
 }  // namespace
 
 float PaperGrain(int x, int y, std::uint32_t seed) {
-  return GrainAt(GrainNodes(), x, y, seed);
+  return GrainTable().At(x, y, seed);
 }
 
 void TTaperShape::GrainShifts(const int* px, const int* py, int count, float* shift) const {
   const float grain = float(grain_);
-  const TGrainNodes& nodes = GrainNodes();
-  for (int i = 0; i < count; ++i) shift[i] = grain * GrainAt(nodes, px[i], py[i], grain_seed_);
+  const TGrainTable& table = GrainTable();
+  for (int i = 0; i < count; ++i) shift[i] = grain * table.At(px[i], py[i], grain_seed_);
   for (int i = count; i < (count + 3) / 4 * 4; ++i) shift[i] = 0;
 }
 

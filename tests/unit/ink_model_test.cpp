@@ -152,4 +152,29 @@ TEST(InkModelTest, AStrokeIsOneLayerOfInk) {
   EXPECT_EQ(paper.Pixel(300, 50), kWhite);
 }
 
+// A slow hand's step of a pixel waits for the next report, never longer: the
+// ink keeps up with the footprint to within that step, and a report where the
+// hand already is lays what waited.
+TEST(InkModelTest, ASlowHandsStepWaitsForOneReportAtMost) {
+  TBitmap paper(300, 100);
+  TInkBrush brush;
+  const TInkSettings settings{30, clBlack, 100, false};
+  std::int64_t t = 0;
+  brush.Press(paper, settings, 50, 50, t, 1024);
+  auto inkAt = [&](double x) { return 1 - (paper.Pixel(int(x), 50) & 0xFF) / 255.0; };
+  int waited = 0, inARow = 0, x = 50;
+  while (++x <= 150) {
+    const bool laid = !brush.Move(paper, x, 50, t += 8, 1024).IsEmpty();
+    waited += !laid;
+    inARow = laid ? 0 : inARow + 1;
+    ASSERT_LE(inARow, 1) << "at x " << x;
+    const TDroplet& d = brush.Footprint();
+    EXPECT_GT(inkAt(d.BX + d.BR - 2.5), 0.5) << "at x " << x;
+  }
+  EXPECT_GT(waited, 30);
+  while (!brush.Move(paper, x, 50, t += 8, 1024).IsEmpty() && x < 160) ++x;
+  ASSERT_LT(x, 160) << "no step waited";
+  EXPECT_FALSE(brush.Move(paper, x, 50, t += 8, 1024).IsEmpty());
+}
+
 }  // namespace
