@@ -235,6 +235,24 @@ TEST_F(TehonHanshiTest, TheModelIsWrittenInTheSheetsCellsAndStaysWithTheInk) {
   EXPECT_EQ(Paper().ColorAt(deep.x(), deep.y()), clWhite);
 }
 
+// A model written on the window paper is written again into the 半紙's
+// cells when the 半紙 is chosen, and back.
+TEST_F(TehonHanshiTest, ChoosingThePaperWritesTheModelIntoItsCells) {
+  RunHandler([&] { form_->SetPaperMode(TPaperMode::Window); });
+  Trigger(form_->Cells2Item);
+  WriteTehon(QStringLiteral("永木"));
+  const QSize window = form_->Hanshi->size();
+  ASSERT_EQ(form_->Practice->Model().size(), window);
+  RunHandler([&] { form_->SetPaperMode(TPaperMode::Hanshi); });
+  EXPECT_EQ(form_->Tehon->Text(), "永木");
+  EXPECT_EQ(form_->Practice->Model(), ModelPicture(Hand(U"永木", 2), QSize(kSheetW, kSheetH)));
+  RunHandler([&] { form_->SetPaperMode(TPaperMode::Window); });
+  EXPECT_EQ(
+      form_->Practice->Model(),
+      ModelPicture(WriteModel(FindGlyphs(U"永木"), LayOutCells(window.width(), window.height(), 2)),
+                   window));
+}
+
 // 書き順 through the view: the strokes begin one by one, each change on the
 // window is repainted where the view shows it, the writing darkens the model
 // as ink does (once), and the sheet is never touched.
