@@ -253,6 +253,27 @@ TEST_F(TehonHanshiTest, ChoosingThePaperWritesTheModelIntoItsCells) {
                    window));
 }
 
+// A practice on the 半紙 saved as strokes opens again with its model in the
+// sheet's cells and its strokes there for 添削.
+TEST_F(TehonHanshiTest, TheStrokesFileKeepsTheModelOfTheSheet) {
+  Trigger(form_->Cells2Item);
+  WriteTehon(QStringLiteral("永木"));
+  WriteThroughView(Hand(U"永木", 2), {1, 2});
+  SaveStrokes(Path("practice.txt"));
+  const TBitmap sheet = Paper();
+  RunHandler([&] { form_->NewSheet(); });  // nothing unsaved to ask about
+  Trigger(form_->Cells1Item);
+  ASSERT_FALSE(form_->Tehon->HasModel());
+  OpenStrokes(Path("practice.txt"));
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+  EXPECT_TRUE(form_->OnHanshi());
+  EXPECT_EQ(form_->CellCount(), 2);
+  EXPECT_EQ(form_->Tehon->Text(), "永木");
+  EXPECT_EQ(form_->Practice->Model(), ModelPicture(Hand(U"永木", 2), QSize(kSheetW, kSheetH)));
+  EXPECT_TRUE(SamePixels(Paper(), sheet));
+  EXPECT_EQ(form_->Tehon->WrittenCount(), 2u) << "the strokes are the learner's again";
+}
+
 // 書き順 through the view: the strokes begin one by one, each change on the
 // window is repainted where the view shows it, the writing darkens the model
 // as ink does (once), and the sheet is never touched.
