@@ -64,13 +64,12 @@ std::vector<QRect> TPracticeAids::GuideAreas(const QRect& paper, QSize sheet) co
     for (const TCell& cell : LayOutCells(sheet.width(), sheet.height(), cell_count_))
       cells.emplace_back(cell.Left, cell.Top, cell.Side, cell.Side);
   }
-  // Placed on `paper` as the sheet is: each edge where the sheet's shows.
-  const auto x = [&](int sheetX) {
-    return paper.left() + int(std::lround(double(sheetX) * paper.width() / sheet.width()));
-  };
-  const auto y = [&](int sheetY) {
-    return paper.top() + int(std::lround(double(sheetY) * paper.height() / sheet.height()));
-  };
+  // Placed on `paper` as the sheet is: each edge where the sheet's shows
+  // (1:1 on a paper of no size).
+  const double sx = sheet.width() > 0 ? double(paper.width()) / sheet.width() : 1;
+  const double sy = sheet.height() > 0 ? double(paper.height()) / sheet.height() : 1;
+  const auto x = [&](int sheetX) { return paper.left() + int(std::lround(sheetX * sx)); };
+  const auto y = [&](int sheetY) { return paper.top() + int(std::lround(sheetY * sy)); };
   std::vector<QRect> areas;
   for (const QRect& c : cells) {
     const int left = x(c.left()), top = y(c.top());
