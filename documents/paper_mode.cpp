@@ -9,6 +9,7 @@
 #include "app/event_record.h"
 #include "app/main_form.h"
 #include "core/ini_file.h"
+#include "practice/tehon.h"
 
 namespace {
 constexpr char kSection[] = "PAPER";
@@ -34,6 +35,11 @@ bool TMainForm::SetPaperMode(TPaperMode mode) {
     Hanshi->SetSheetView(OnHanshi());
     NewSheet();
     *UndoBitmap = Hanshi->Canvas().Snapshot();  // nothing of the other paper to undo
+    // A written model is written again into the new paper's cells.
+    if (Tehon->HasModel()) {
+      const std::string text = Tehon->Text();
+      Tehon->Write(text, ModelPaperSize());
+    }
     RecordPaper(*this);
   }
   PaperWindowItem->setChecked(!OnHanshi());

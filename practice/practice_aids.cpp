@@ -53,20 +53,28 @@ void TPracticeAids::SetCells(std::optional<std::vector<QRect>> cells) {
   Changed();
 }
 
-std::vector<QRect> TPracticeAids::GuideAreas(const QRect& paper, double scale) const {
+std::vector<QRect> TPracticeAids::GuideAreas(const QRect& paper, QSize sheet) const {
+  if (sheet.isEmpty()) sheet = paper.size();
+  // The cells in sheet pixels: the model's, or the layout's on the sheet.
+  std::vector<QRect> cells;
   if (cells_) {
-    if (scale == 1) return *cells_;
-    std::vector<QRect> areas;
-    for (const QRect& c : *cells_)
-      areas.emplace_back(paper.left() + int(std::lround(c.left() * scale)),
-                         paper.top() + int(std::lround(c.top() * scale)),
-                         int(std::lround(c.width() * scale)), int(std::lround(c.height() * scale)));
-    return areas;
+    cells = *cells_;
+  } else {
+    if (cell_count_ <= 1) return {paper};
+    for (const TCell& cell : LayOutCells(sheet.width(), sheet.height(), cell_count_))
+      cells.emplace_back(cell.Left, cell.Top, cell.Side, cell.Side);
   }
-  if (cell_count_ <= 1) return {paper};
+  // Placed on `paper` as the sheet is: each edge where the sheet's shows
+  // (1:1 on a paper of no size).
+  const double sx = sheet.width() > 0 ? double(paper.width()) / sheet.width() : 1;
+  const double sy = sheet.height() > 0 ? double(paper.height()) / sheet.height() : 1;
+  const auto x = [&](int sheetX) { return paper.left() + int(std::lround(sheetX * sx)); };
+  const auto y = [&](int sheetY) { return paper.top() + int(std::lround(sheetY * sy)); };
   std::vector<QRect> areas;
-  for (const TCell& cell : LayOutCells(paper.width(), paper.height(), cell_count_))
-    areas.emplace_back(paper.left() + cell.Left, paper.top() + cell.Top, cell.Side, cell.Side);
+  for (const QRect& c : cells) {
+    const int left = x(c.left()), top = y(c.top());
+    areas.emplace_back(left, top, x(c.left() + c.width()) - left, y(c.top() + c.height()) - top);
+  }
   return areas;
 }
 
@@ -107,11 +115,10 @@ void TPracticeAids::Changed() {
       };
     if (guide_ != TGuide::None)
       hanshi_->OnPaintView = [this](QPainter& painter, const QRect& clip, const QRect& sheet) {
-        const double scale =
-            hanshi_->HasPicture() && hanshi_->Sheet().Width() > 0
-                ? double(sheet.width()) / hanshi_->Sheet().Width()
-                : 1.0;
-        PaintGuide(painter, clip, sheet, scale);
+        const QSize size = hanshi_->HasPicture()
+                               ? QSize(hanshi_->Sheet().Width(), hanshi_->Sheet().Height())
+                               : QSize();
+        PaintGuide(painter, clip, sheet, size);
       };
   }
   paper_->update();
@@ -181,15 +188,14 @@ void TPracticeAids::PaintModel(QPainter& painter, const QRect& clip, const QImag
                            part.width() * 4, QImage::Format_RGB32);
     painter.drawImage(QPoint(part.left(), top), rows_view);
   }
-  if (over_) over_(painter, area);
 }
 
 void TPracticeAids::PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper,
-                               double scale) {
+                               QSize sheet) {
   const QRect area = clip.intersected(paper);
   if (guide_ == TGuide::None || area.isEmpty()) return;
   dashes_.clear();
-  for (const QRect& where : GuideAreas(paper, scale))
+  for (const QRect& where : GuideAreas(paper, sheet))
     for (const QLine& line : GuideLines(guide_, where)) AddDashPixels(line, area, dashes_);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);

@@ -53,9 +53,11 @@ class TPracticeAids : public QObject {
   void SetCellCount(int count);
   void SetCells(std::optional<std::vector<QRect>> cells);
   // Where the guide is drawn on `paper`: the whole paper, or each cell.
-  // Cells given in sheet pixels are placed on `paper` at `scale` window
-  // pixels a sheet pixel (a sheet shown through a view).
-  std::vector<QRect> GuideAreas(const QRect& paper, double scale = 1) const;
+  // `paper` shows a sheet of `sheet` pixels (none given: the paper is the
+  // sheet, 1:1); the cells are laid out on the sheet and placed on `paper`
+  // where the sheet's pixels show, so that at any zoom they are the cells
+  // the model is written in.
+  std::vector<QRect> GuideAreas(const QRect& paper, QSize sheet = {}) const;
 
   // Painted last, over the guide, while set (the stroke order and the marks).
   void SetOver(std::function<void(QPainter&, const QRect&)> over);
@@ -65,18 +67,14 @@ class TPracticeAids : public QObject {
   // tint and ink stays as dark as it is, then the guide fitted to the sheet
   // as the paper control shows it, then what SetOver gave. Nothing is
   // painted when none is on.
-  // model multiplied with the sheet's pixels, so that white paper shows it
-  // faintly and ink stays as dark as it is, then the guide, then what
-  // SetOver gave. The model and the guide are fitted to the sheet as the
-  // paper control shows it. Nothing is painted when none is on.
   void Paint(QPainter& painter, const QRect& clip, const QImage& sheet);
   // Its two parts: the model fitted to `paper`, multiplied with the pixels
   // of `sheet` (in the painter's coordinates); the guide's lines across
   // `paper`. A sheet shown through a view has its model painted on the
   // sheet's pixels and its guide over the view, across the sheet as the
-  // window shows it.
+  // window shows it. What SetOver gave is painted by neither: once, after.
   void PaintModel(QPainter& painter, const QRect& clip, const QImage& sheet, const QRect& paper);
-  void PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper, double scale = 1);
+  void PaintGuide(QPainter& painter, const QRect& clip, const QRect& paper, QSize sheet = {});
 
   // The model as it is shown, and its top-left corner on the sheet.
   const QImage& ShownModel() const { return shown_; }

@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/controls.h"
+#include "core/sheet_view.h"
 #include "core/utf8.h"
 #include "practice/practice_aids.h"
 
@@ -91,6 +92,7 @@ void TTehon::Press(int x, int y) {
   Input();
   if (!HasModel()) return;
   written_.push_back({{TPaperPoint{double(x), double(y)}}});
+  written_steps_.push_back(0);
   writing_ = true;
   taken_back_ = false;
 }
@@ -110,14 +112,47 @@ void TTehon::TakeBackLastStroke() {
   // One Undo takes back one stroke; another finds the same snapshot.
   if (written_.empty() || taken_back_) return;
   written_.pop_back();
+  written_steps_.pop_back();
   writing_ = false;
   taken_back_ = true;
 }
 
 void TTehon::ForgetStrokes() {
   written_.clear();
+  written_steps_.clear();
+  undone_.clear();
   writing_ = false;
   taken_back_ = false;
+}
+
+void TTehon::StepKept(std::uint64_t step) {
+  undone_.clear();  // the history drops its undone steps too
+  // The stroke under way, if any, begins the next step.
+  const std::size_t finished = written_.size() - (writing_ ? 1 : 0);
+  for (std::size_t i = 0; i < finished; ++i)
+    if (written_steps_[i] == 0) written_steps_[i] = step;
+}
+
+void TTehon::StepUndone(std::uint64_t step) {
+  std::size_t first = written_.size();
+  while (first > 0 && written_steps_[first - 1] == step) --first;
+  if (first == written_.size()) return;  // a step of no stroke: a paste, a cut
+  TUndone undone{step, {}};
+  undone.Strokes.assign(std::make_move_iterator(written_.begin() + std::ptrdiff_t(first)),
+                        std::make_move_iterator(written_.end()));
+  written_.resize(first);
+  written_steps_.resize(first);
+  undone_.push_back(std::move(undone));
+  writing_ = false;
+}
+
+void TTehon::StepRedone(std::uint64_t step) {
+  if (undone_.empty() || undone_.back().Step != step) return;
+  for (TWrittenStroke& stroke : undone_.back().Strokes) {
+    written_.push_back(std::move(stroke));
+    written_steps_.push_back(step);
+  }
+  undone_.pop_back();
 }
 
 void TTehon::StartKakijun() {
@@ -157,9 +192,24 @@ void TTehon::StepKakijun(std::int64_t elapsedMs) {
       if (stroke.FirstEvent >= kakijun_->Next && stroke.FirstEvent < end)
         area += KakijunNumberBox(stroke, cells_[std::size_t(stroke.Cell)].Side).toAlignedRect();
     kakijun_->Next = end;
-    if (!area.isEmpty()) paper_->update(area);
+    if (!area.isEmpty()) UpdateSheetArea(area);
   }
   if (kakijun_->Next >= events.size()) StopKakijun();
+}
+
+void TTehon::UpdateSheetArea(const QRegion& area) {
+  const TSheetView* view = paper_->SheetView();
+  if (!view) {
+    paper_->update(area);  // the window paper shows the sheet 1:1
+    return;
+  }
+  // Through a view: the window pixels that show those sheet pixels.
+  QRegion shown;
+  for (const QRect& r : area) {
+    const TRect w = view->WindowRect({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    shown += QRect(w.Left, w.Top, w.Width(), w.Height());
+  }
+  if (!shown.isEmpty()) paper_->update(shown);
 }
 
 const TBitmap* TTehon::KakijunPicture() const {

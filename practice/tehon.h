@@ -17,6 +17,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "core/stroke_matcher.h"
 
 class QPainter;
+class QRegion;
 class TPracticeAids;
 class THanshi;
 
@@ -68,9 +70,17 @@ class TTehon : public QObject {
   void Press(int x, int y);
   void Drag(int x, int y);
   void Release(int x, int y);
-  // Undo took the last stroke back; New gave a blank sheet.
+  // Undo took the last stroke back (the window paper's one level); New
+  // gave a blank sheet.
   void TakeBackLastStroke();
   void ForgetStrokes();
+  // The 半紙's history: a step was kept (named by the history's state after
+  // it), undone or redone. The strokes written since the last step kept
+  // belong to the step kept now, and a new step drops the strokes undone;
+  // Undo takes back the strokes of the step it undoes, Redo brings them back.
+  void StepKept(std::uint64_t step);
+  void StepUndone(std::uint64_t step);
+  void StepRedone(std::uint64_t step);
   std::size_t WrittenCount() const { return written_.size(); }
 
   // 書き順. Start() does nothing without a model.
@@ -110,6 +120,8 @@ class TTehon : public QObject {
   };
   // The painter over the paper while the stroke order or the marks show.
   void UpdateOver();
+  // Repaints the paper where it shows these sheet pixels.
+  void UpdateSheetArea(const QRegion& area);
   void PaintOver(QPainter& painter, const QRect& area);
   void PaintKakijun(QPainter& painter, const QRect& area);
   void PaintMarks(QPainter& painter) const;
@@ -122,6 +134,13 @@ class TTehon : public QObject {
   std::vector<TCell> cells_;
   TModelWriting model_;
   std::vector<TWrittenStroke> written_;
+  // The history step each written stroke belongs to, 0 until one is kept.
+  std::vector<std::uint64_t> written_steps_;
+  struct TUndone {
+    std::uint64_t Step;
+    std::vector<TWrittenStroke> Strokes;
+  };
+  std::vector<TUndone> undone_;      // the last undone last
   bool writing_ = false;             // a stroke is under way
   bool taken_back_ = false;          // Undo took the last stroke already
   std::optional<TKakijun> kakijun_;  // while the stroke order runs

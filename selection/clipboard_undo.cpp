@@ -64,11 +64,11 @@ void TMainForm::PastePicture(const TBitmap& picture) {
 }
 
 void TMainForm::EditUndo() {
-  Tehon->TakeBackLastStroke();  // 添削 judges what the sheet shows
   if (OnHanshi()) {
     StepSheetHistory(true);  // the 半紙 steps back through its history
     return;
   }
+  Tehon->TakeBackLastStroke();  // 添削 judges what the sheet shows
   EndPendingTail();
   Hanshi->Canvas().DrawBack(*UndoBitmap);  // also where a shrink hid it
   ForgetSelectAllFrameWithin(UndoBitmap->Width(), UndoBitmap->Height());

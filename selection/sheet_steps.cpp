@@ -7,6 +7,7 @@
 #include <QAction>
 
 #include "app/main_form.h"
+#include "practice/tehon.h"
 
 void TMainForm::StartSheetHistory() {
   History.Clear();
@@ -25,7 +26,8 @@ void TMainForm::CommitSheetStep() {
   if (!OnHanshi()) return;
   TCanvas& canvas = Hanshi->Canvas();
   const TBitmap& sheet = Hanshi->Sheet();
-  if (!StepBase.Empty()) History.Push(StepBase, sheet, canvas.StepTiles());
+  if (!StepBase.Empty() && History.Push(StepBase, sheet, canvas.StepTiles()))
+    Tehon->StepKept(History.State());  // 添削's strokes follow the history
   StepBase = canvas.MarkedBitmap().LazyCopy(std::move(StepBase));
   canvas.StartStep();
 }
@@ -51,7 +53,15 @@ void TMainForm::StepSheetHistory(bool back) {
   CommitSheetStep();
   TCanvas& canvas = Hanshi->Canvas();
   TBitmap& sheet = canvas.MarkedBitmap();  // each tile swapped is marked below
+  const std::uint64_t before = History.State();
   const std::vector<TRect> changed = back ? History.Undo(sheet) : History.Redo(sheet);
+  // 添削 judges what the sheet shows: the strokes of the step go or come back.
+  if (History.State() != before) {
+    if (back)
+      Tehon->StepUndone(before);
+    else
+      Tehon->StepRedone(History.State());
+  }
   for (const TRect& r : changed) canvas.MarkChanged(r);
   StepBase = canvas.MarkedBitmap().LazyCopy(std::move(StepBase));
   canvas.StartStep();
