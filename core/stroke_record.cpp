@@ -11,14 +11,21 @@
 
 // Each step starts with one byte: its kind in the low two bits; for a
 // pointer event the event's kind in the next two, then a flag for a changed
-// pressure and one for an event without time. A pointer event goes on with
-// its differences from the event before (x, y, time, and the pressure if it
-// changed; zig-zag varints); a line with its length and text; a
-// picture with its index.
+// pressure, one for an event without time and one for a changed pen angle
+// (tilt, rotation, or whether the event has them). A pointer event goes on
+// with its differences from the event before (x, y, time, and the pressure
+// if it changed; zig-zag varints), then, when an angle changed, a byte
+// saying which angles the event has and their differences from the last
+// ones kept; a line with its length and text; a picture with its index.
+// A mouse's events never carry angles: they cost nothing for them.
 namespace {
 
 constexpr std::uint8_t kPressureChanged = 1 << 4;
 constexpr std::uint8_t kNoTime = 1 << 5;
+constexpr std::uint8_t kAnglesChanged = 1 << 6;
+// The byte after a changed angle's flag.
+constexpr std::uint8_t kHasTilt = 1 << 0;
+constexpr std::uint8_t kHasRotation = 1 << 1;
 constexpr std::string_view kPointerKinds[] = {"down", "move", "up"};
 
 std::uint64_t ZigZag(std::int64_t value) {
@@ -82,6 +89,7 @@ void TStrokeRecord::AddPointer(std::string_view kind, int x, int y, const TPoint
     if (kind == kPointerKinds[k]) head |= std::uint8_t(k << 2);
   if (info.Pressure != pressure_) head |= kPressureChanged;
   if (!info.TimeMs) head |= kNoTime;
+  if (info.Tilt != angles_.Tilt || info.Rotation != angles_.Rotation) head |= kAnglesChanged;
   PutByte(head);
   PutVarint(ZigZag(std::int64_t(x) - x_));
   PutVarint(ZigZag(std::int64_t(y) - y_));
@@ -90,8 +98,37 @@ void TStrokeRecord::AddPointer(std::string_view kind, int x, int y, const TPoint
     time_ = *info.TimeMs;
   }
   if (head & kPressureChanged) PutVarint(ZigZag(std::int64_t(info.Pressure) - pressure_));
+  if (head & kAnglesChanged) PutAngles(info);
   x_ = x, y_ = y, pressure_ = info.Pressure;
   ++steps_;
+}
+
+void TStrokeRecord::PutAngles(const TPointerInfo& info) {
+  PutByte(std::uint8_t((info.Tilt ? kHasTilt : 0) | (info.Rotation ? kHasRotation : 0)));
+  if (info.Tilt) {
+    PutVarint(ZigZag(std::int64_t(info.Tilt->X) - angles_.TiltX));
+    PutVarint(ZigZag(std::int64_t(info.Tilt->Y) - angles_.TiltY));
+    angles_.TiltX = info.Tilt->X, angles_.TiltY = info.Tilt->Y;
+  }
+  if (info.Rotation) {
+    PutVarint(ZigZag(std::int64_t(*info.Rotation) - angles_.Turn));
+    angles_.Turn = *info.Rotation;
+  }
+  angles_.Tilt = info.Tilt, angles_.Rotation = info.Rotation;
+}
+
+void TStrokeRecord::TReader::GetAngles() {
+  const std::uint8_t has = record_->ByteAt(at_++);
+  angles_.Tilt.reset(), angles_.Rotation.reset();
+  if (has & kHasTilt) {
+    angles_.TiltX = int(angles_.TiltX + UnZigZag(GetVarint()));
+    angles_.TiltY = int(angles_.TiltY + UnZigZag(GetVarint()));
+    angles_.Tilt = TPenTilt{angles_.TiltX, angles_.TiltY};
+  }
+  if (has & kHasRotation) {
+    angles_.Turn = int(angles_.Turn + UnZigZag(GetVarint()));
+    angles_.Rotation = angles_.Turn;
+  }
 }
 
 void TStrokeRecord::AddLine(std::string_view line) {
@@ -136,9 +173,12 @@ bool TStrokeRecord::TReader::Next(TStep& step) {
     y_ = int(y_ + UnZigZag(GetVarint()));
     if (!(head & kNoTime)) time_ += UnZigZag(GetVarint());
     if (head & kPressureChanged) pressure_ = int(pressure_ + UnZigZag(GetVarint()));
+    if (head & kAnglesChanged) GetAngles();
     step.X = x_, step.Y = y_;
     if (!(head & kNoTime)) step.Pointer.TimeMs = time_;
     step.Pointer.Pressure = pressure_;
+    step.Pointer.Tilt = angles_.Tilt;
+    step.Pointer.Rotation = angles_.Rotation;
   } else if (step.Kind == skLine) {
     const std::size_t size = GetVarint();
     line_.resize(size);
