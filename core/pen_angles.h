@@ -27,7 +27,9 @@ int AngleSteps(double degrees, int limit);
 // (none: the device does not report them), as TBrushTip::Hold takes it.
 // A brush's hairs lie beyond where its leaning handle meets the paper, so
 // the tip points opposite the way the pen's top leans; a pen nearly upright
-// leans too little to tell, and the tip goes back toward its usual hold.
+// (under 20 degrees) leans too little to tell, and the tip goes back toward
+// its usual hold. Plain arithmetic: the same angles give the same
+// direction everywhere.
 // The rotation (clockwise, 0: as the pen is usually held) turns the tip by
 // that much. No tilt and no rotation, or none of either: (0, 0), the tip
 // held as a writer holds it.
