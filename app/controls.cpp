@@ -503,8 +503,10 @@ TPointerInfo PenReading(const QTabletEvent* e) {
       has.testFlag(QInputDevice::Capability::YTilt))
     info.Tilt =
         TPenTilt{AngleSteps(e->xTilt(), kMaxTiltSteps), AngleSteps(e->yTilt(), kMaxTiltSteps)};
+  // A turn is the same a whole circle on: one that a driver gives from 0 to
+  // 360 degrees is taken to -180 to 180.
   if (has.testFlag(QInputDevice::Capability::Rotation))
-    info.Rotation = AngleSteps(e->rotation(), kMaxRotationSteps);
+    info.Rotation = AngleSteps(std::remainder(e->rotation(), 360.0), kMaxRotationSteps);
   return info;
 }
 

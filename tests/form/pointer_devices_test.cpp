@@ -265,6 +265,8 @@ TEST_F(PointerDevicesTest, ATiltedPensRecordReplaysToTheSamePixels) {
   std::uint64_t t = 2000;
   for (const auto& [type, e] : LeaningStroke())
     EXPECT_TRUE(AnglesPen(TiltPen(), type, int(e[0]), int(e[1]), e[2], t += 8, e[3], e[4], e[5]));
+  // Hovering on, upright, turned three quarters: a quarter back.
+  EXPECT_TRUE(AnglesPen(TiltPen(), QEvent::TabletMove, 140, 160, 0, t += 8, 0, 0, 270));
   StopEventRecord();
   const TBitmap screen = Paper();
 
@@ -274,6 +276,7 @@ TEST_F(PointerDevicesTest, ATiltedPensRecordReplaysToTheSamePixels) {
   EXPECT_TRUE(text.contains("\ndown 60 80 @2008 p=0.599609375 tx=35 ty=42.5 r=12.3\n"))
       << text.toStdString();
   EXPECT_TRUE(text.contains("\nup 132 152 @2208 p=0 tx=-25 ty=-30 r=108\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nmove 140 160 @2216 p=0 tx=0 ty=0 r=-90\n")) << text.toStdString();
 
   // The kept strokes hold the angles too: their file redraws the sheet.
   auto trigger = [](QAction* item, const QString& answer) {
