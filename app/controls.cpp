@@ -369,37 +369,37 @@ QPoint THanshi::SheetPoint(const QPointF& position) const {
   return {view_->SheetX(x), view_->SheetY(y)};
 }
 
-void THanshi::Press(QSinglePointEvent* e, TMouseButton button, int pressure) {
+void THanshi::Press(QSinglePointEvent* e, TMouseButton button, TPointerInfo info) {
   const QPoint p = SheetPoint(e->position());
   const int x = p.x(), y = p.y();
-  const TPointerInfo info{event_time_(e->timestamp()), pressure};
-  held_.emplace(THeld{button, x, y, e->timestamp(), pressure, {}});
+  info.TimeMs = event_time_(e->timestamp());
+  held_.emplace(THeld{button, x, y, e->timestamp(), info, {}});
   held_->Since.start();
   RecordPointerEvent("down", x, y, info);
   if (OnMouseDown) OnMouseDown(button, x, y, info);
 }
 
-void THanshi::Move(QSinglePointEvent* e, int pressure) {
+void THanshi::Move(QSinglePointEvent* e, TPointerInfo info) {
   const QPoint p = SheetPoint(e->position());
   const int x = p.x(), y = p.y();
-  const TPointerInfo info{event_time_(e->timestamp()), pressure};
+  info.TimeMs = event_time_(e->timestamp());
   if (held_) {
     held_->X = x, held_->Y = y;
     held_->Timestamp = e->timestamp();
-    held_->Pressure = pressure;
+    held_->Pen = info;
     held_->Since.restart();
   }
   RecordPointerEvent("move", x, y, info);
   if (OnMouseMove) OnMouseMove(x, y, info);
 }
 
-void THanshi::Release(QSinglePointEvent* e, TMouseButton button, int pressure) {
+void THanshi::Release(QSinglePointEvent* e, TMouseButton button, TPointerInfo info) {
   // The stroke already ended when something took the pointer.
   if (!held_) return;
   if (e->buttons() == Qt::NoButton) held_.reset();
   const QPoint p = SheetPoint(e->position());
   const int x = p.x(), y = p.y();
-  const TPointerInfo info{event_time_(e->timestamp()), pressure};
+  info.TimeMs = event_time_(e->timestamp());
   RecordPointerEvent("up", x, y, info);
   if (OnMouseUp) OnMouseUp(button, x, y, info);
 }
@@ -418,7 +418,8 @@ void THanshi::LetGo() {
   const std::uint64_t stamp =
       held.Timestamp ? held.Timestamp + std::uint64_t(held.Since.elapsed()) : 0;
   Dispatch([&] {
-    const TPointerInfo info{event_time_(stamp), held.Pressure};
+    TPointerInfo info = held.Pen;
+    info.TimeMs = event_time_(stamp);
     RecordPointerEvent("up", held.X, held.Y, info);
     if (OnMouseUp) OnMouseUp(held.Button, held.X, held.Y, info);
   });
@@ -456,7 +457,7 @@ void THanshi::Left() {
 
 void THanshi::mousePressEvent(QMouseEvent* e) {
   if (held_ && ReleaseWentElsewhere(e)) LetGo();
-  Dispatch([&] { Press(e, ButtonOf(e->button()), kPressureOne); });
+  Dispatch([&] { Press(e, ButtonOf(e->button()), {}); });
   CopyPaperSoon();
 }
 
@@ -482,15 +483,38 @@ void THanshi::mouseDoubleClickEvent(QMouseEvent* e) {
 void THanshi::mouseMoveEvent(QMouseEvent* e) {
   pen_on_paper_ = false;  // the mouse drives: Qt tells its leave
   if (held_ && ReleaseWentElsewhere(e)) LetGo();
-  Dispatch([&] { Move(e, kPressureOne); });
+  Dispatch([&] { Move(e, {}); });
 }
 
 void THanshi::mouseReleaseEvent(QMouseEvent* e) {
-  Dispatch([&] { Release(e, ButtonOf(e->button()), kPressureOne); });
+  Dispatch([&] { Release(e, ButtonOf(e->button()), {}); });
 }
 
-// A pen is a pointer with pressure. Its events are taken here, so that Qt
-// does not also make mouse events of them (each sample would come twice).
+// What a pen's event carries besides its position: its pressure, and its
+// tilt and rotation where the device reports them (a pen without them
+// draws as a mouse does, with the tip held as a writer holds it).
+namespace {
+
+TPointerInfo PenReading(const QTabletEvent* e) {
+  TPointerInfo info;
+  info.Pressure = PressureSteps(e->pressure());
+  const QInputDevice::Capabilities has = e->pointingDevice()->capabilities();
+  if (has.testFlag(QInputDevice::Capability::XTilt) ||
+      has.testFlag(QInputDevice::Capability::YTilt))
+    info.Tilt =
+        TPenTilt{AngleSteps(e->xTilt(), kMaxTiltSteps), AngleSteps(e->yTilt(), kMaxTiltSteps)};
+  // A turn is the same a whole circle on: one that a driver gives from 0 to
+  // 360 degrees is taken to -180 to 180.
+  if (has.testFlag(QInputDevice::Capability::Rotation))
+    info.Rotation = AngleSteps(std::remainder(e->rotation(), 360.0), kMaxRotationSteps);
+  return info;
+}
+
+}  // namespace
+
+// A pen is a pointer with pressure and angles. Its events are taken here, so
+// that Qt does not also make mouse events of them (each sample would come
+// twice).
 void THanshi::tabletEvent(QTabletEvent* e) {
   const QEvent::Type type = e->type();
   if (type != QEvent::TabletPress && type != QEvent::TabletMove && type != QEvent::TabletRelease)
@@ -498,11 +522,11 @@ void THanshi::tabletEvent(QTabletEvent* e) {
   e->accept();
   pen_on_paper_ = true;
   if (held_ && type != QEvent::TabletRelease && ReleaseWentElsewhere(e)) LetGo();
-  const int pressure = PressureSteps(e->pressure());
+  const TPointerInfo pen = PenReading(e);
   Dispatch([&] {
-    if (type == QEvent::TabletPress) Press(e, ButtonOf(e->button()), pressure);
-    if (type == QEvent::TabletMove) Move(e, pressure);
-    if (type == QEvent::TabletRelease) Release(e, ButtonOf(e->button()), pressure);
+    if (type == QEvent::TabletPress) Press(e, ButtonOf(e->button()), pen);
+    if (type == QEvent::TabletMove) Move(e, pen);
+    if (type == QEvent::TabletRelease) Release(e, ButtonOf(e->button()), pen);
   });
   if (type == QEvent::TabletPress) CopyPaperSoon();
 }

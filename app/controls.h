@@ -104,7 +104,8 @@ class TScreenCursors {
 // coordinates, also while a drag leaves it, and after each pointer handler
 // puts what the handler changed on the screen before the next event. A pen
 // tablet's press, movements and release are pointer events with the pen's
-// pressure; every pointer event carries its time on one steady clock.
+// pressure, tilt and rotation; every pointer event carries its time on one
+// steady clock.
 // Under X11 the paper is a window of its own whose pixels it puts there
 // itself (TPaperScreen), so that a whole sheet reaches the screen within a
 // frame; elsewhere Qt paints it.
@@ -208,11 +209,11 @@ class THanshi : public QWidget {
   TViewAids ViewAids() const;
   // Zooms a step about a point of the paper for each wheel notch.
   void WheelZoom(QWheelEvent* e);
-  // The pointer event's position, time and pressure, once written to the
-  // event record; then its handler runs.
-  void Press(QSinglePointEvent* e, TMouseButton button, int pressure);
-  void Move(QSinglePointEvent* e, int pressure);
-  void Release(QSinglePointEvent* e, TMouseButton button, int pressure);
+  // The pointer event's position and time, with the pressure and angles
+  // of `info`, once written to the event record; then its handler runs.
+  void Press(QSinglePointEvent* e, TMouseButton button, TPointerInfo info);
+  void Move(QSinglePointEvent* e, TPointerInfo info);
+  void Release(QSinglePointEvent* e, TMouseButton button, TPointerInfo info);
   // The pointer (or the pen) left the paper with no button held.
   void Left();
   // After a press, once the pointer is still, the paper takes its own copy
@@ -240,7 +241,7 @@ class THanshi : public QWidget {
     TMouseButton Button;
     int X, Y;
     std::uint64_t Timestamp;
-    int Pressure;
+    TPointerInfo Pen;  // its pressure and angles
     QElapsedTimer Since;
   };
   std::optional<THeld> held_;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/pen_angles.h"
+
 // One report of the classic mouse, the unit of the brush's rules.
 inline constexpr int kBrushTickMs = 8;
 // A pending tail is over once no movement has come for longer than this.
@@ -23,10 +25,17 @@ inline constexpr int kPressureOne = 1024;
 
 // What a pointer event carries besides its position: its time on the
 // window system's millisecond clock (any origin, never decreasing; none: one
-// tick after the previous event) and its pressure.
+// tick after the previous event), its pressure, and a pen's tilt and
+// rotation where the device reports them (none: a mouse).
 struct TPointerInfo {
+  TPointerInfo() = default;
+  TPointerInfo(std::optional<std::int64_t> timeMs, int pressure = kPressureOne)
+      : TimeMs(timeMs), Pressure(pressure) {}
+
   std::optional<std::int64_t> TimeMs;
   int Pressure = kPressureOne;
+  std::optional<TPenTilt> Tilt;
+  std::optional<int> Rotation;  // in angle steps, -kMaxRotationSteps to kMaxRotationSteps
 };
 
 // A pressure from 0 to 1 to the nearest 1/1024 (outside or NaN: clamped,

@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/brush_clock.h"
 #include "core/ink_footprint.h"
 #include "core/ink_mask.h"
 #include "core/ink_model.h"
@@ -63,6 +64,13 @@ class TInkBrush {
   // pen's tilt or rotation): kept for later strokes too. (0, 0) goes back
   // to the tip held toward the upper left.
   void HoldTip(double dx, double dy) { tip_.Hold(dx, dy); }
+  // The tip held as the pen's tilt and rotation give it, before the event
+  // they came with; an event without them (a mouse) holds it as a writer
+  // does.
+  void HoldPen(const TPointerInfo& pen) {
+    const TTipHold hold = PenTipHold(pen.Tilt, pen.Rotation);
+    HoldTip(hold.X, hold.Y);
+  }
 
   bool Active() const { return active_; }
   // The belly's radius at the last event (px).

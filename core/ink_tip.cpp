@@ -7,10 +7,6 @@
 
 namespace {
 
-// Held as a 楷書 writer holds it: the tip up and to the left, 35 degrees
-// above the horizontal, so that the stroke's width across a vertical gets
-// more of the tip's reach than across a horizontal.
-constexpr double kHoldX = -0.81915204428899178, kHoldY = -0.57357643635104605;
 // How far the path drags the tip toward trailing straight behind: the tip
 // settles between where it is held and behind the hand, this weight of the
 // way toward behind.
@@ -45,7 +41,6 @@ void TBrushTip::Press(double x, double y, double full, double still, std::int64_
   full_ = full;
   pressed_ = moved_at_ = t;
   has_moved_ = false;
-  if (hold_x_ == 0 && hold_y_ == 0) hold_x_ = kHoldX, hold_y_ = kHoldY;
   dx_ = hold_x_, dy_ = hold_y_;
   belly_ = moving_ = std::max(kThinnest, kLandingShare * still);
 }
@@ -53,7 +48,7 @@ void TBrushTip::Press(double x, double y, double full, double still, std::int64_
 void TBrushTip::Hold(double dx, double dy) {
   const double length = std::sqrt(dx * dx + dy * dy);
   if (!(length > 0)) {
-    hold_x_ = hold_y_ = 0;  // held as a writer holds it, from the next press
+    hold_x_ = kHeldTipX, hold_y_ = kHeldTipY;  // held as a writer holds it
     return;
   }
   hold_x_ = dx / length, hold_y_ = dy / length;

@@ -17,6 +17,11 @@
 
 #include <cstdint>
 
+// The direction the tip is held in as a 楷書 writer holds it: up and to the
+// left, 35 degrees above the horizontal, so that the stroke's width across a
+// vertical gets more of the tip's reach than across a horizontal.
+inline constexpr double kHeldTipX = -0.81915204428899178, kHeldTipY = -0.57357643635104605;
+
 // The belly and tip discs of a footprint; the footprint is their convex hull.
 struct TDroplet {
   double BX = 0, BY = 0, BR = 0;  // belly
@@ -35,7 +40,8 @@ class TBrushTip {
   // radius the speed allows (at most still). Returns whether it moved.
   bool Step(double x, double y, double still, double target, std::int64_t t);
   // The direction the tip is held in when the hand does not drag it, from
-  // the belly toward the tip (a pen's tilt sets it), from the next press on;
+  // the belly toward the tip (a pen's tilt sets it): the tip starts there at
+  // the next press, and the path drags it toward there from the next step;
   // (0, 0): toward the upper left, as a 楷書 writer holds it.
   void Hold(double dx, double dy);
 
@@ -60,7 +66,7 @@ class TBrushTip {
   double belly_ = 0;   // radius now
   double moving_ = 0;  // radius at the last movement, before any rest's spread
   double dx_ = 0, dy_ = 0;
-  double hold_x_ = 0, hold_y_ = 0;
+  double hold_x_ = kHeldTipX, hold_y_ = kHeldTipY;
   std::int64_t pressed_ = 0, moved_at_ = 0;
   bool has_moved_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/practice_cells.h"
 
@@ -91,16 +93,57 @@ bool IsTime(std::string_view word) {
   return word.size() >= 2 && word.size() <= 16 && word[0] == '@' && AllDigits(word.substr(1));
 }
 
-// "p=" and a decimal without sign or exponent: "1", "0.5", ".25", "1.".
-bool IsPressure(std::string_view word) {
-  if (word.substr(0, 2) != "p=") return false;
-  const std::string_view number = word.substr(2);
+// A decimal without sign or exponent: "1", "0.5", ".25", "1.".
+bool IsDecimal(std::string_view number) {
   const std::size_t point = number.find('.');
   if (point == std::string_view::npos) return AllDigits(number);
   const std::string_view whole = number.substr(0, point), fraction = number.substr(point + 1);
   if (fraction.find('.') != std::string_view::npos) return false;
   if (whole.empty()) return AllDigits(fraction);
   return AllDigits(whole) && (fraction.empty() || AllDigits(fraction));
+}
+
+// The number of a "name=decimal" word ("-" allowed when `signed_`), or
+// nullopt when it is not one.
+std::optional<double> FieldNumber(std::string_view word, std::size_t nameLength, bool signed_) {
+  std::string_view number = word.substr(nameLength);
+  const bool negative = signed_ && number.starts_with('-');
+  if (negative) number.remove_prefix(1);
+  if (!IsDecimal(number)) return std::nullopt;
+  const std::string text(number);
+  double value = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) {
+    // Too many digits for a double: too large when its whole part is not
+    // 0, else too small to be anything but 0.
+    const std::string_view whole = number.substr(0, number.find('.'));
+    value = whole.find_first_not_of('0') != std::string_view::npos ? HUGE_VAL : 0;
+  }
+  return negative ? -value : value;
+}
+
+// An angle field "name=DEG" of at most `limit` degrees either way, in
+// angle steps.
+int AngleField(const std::string& word, std::size_t nameLength, int limit, const char* what) {
+  const std::optional<double> degrees = FieldNumber(word, nameLength, true);
+  if (!degrees) throw TScriptError(std::string("not ") + what + ": " + word);
+  if (*degrees < -limit || *degrees > limit) {
+    throw TScriptError(std::string(what) + " out of range (-" + std::to_string(limit) + " to " +
+                       std::to_string(limit) + "): " + word);
+  }
+  return AngleSteps(*degrees, limit * kAngleStepsPerDegree);
+}
+
+// Angle steps as the shortest exact decimal of degrees: "-12.5", "30".
+std::string AngleText(int steps) {
+  const int whole = std::abs(steps) / kAngleStepsPerDegree;
+  const int tenth = std::abs(steps) % kAngleStepsPerDegree;
+  std::string text = steps < 0 ? "-" : "";
+  text += std::to_string(whole);
+  if (tenth) {
+    text += '.';
+    text += char('0' + tenth);
+  }
+  return text;
 }
 
 void Expect(const TScriptLine& line, std::size_t count) {
@@ -225,8 +268,8 @@ void TScriptParser::ParseClock(TScriptLine& line) {
 }
 
 void TScriptParser::ParsePointer(TScriptLine& line) {
-  if (line.Args.size() < 2 || line.Args.size() > 4)
-    throw TScriptError(line.Command + " takes X Y [@MS] [p=P]");
+  if (line.Args.size() < 2 || line.Args.size() > 7)
+    throw TScriptError(line.Command + " takes X Y [@MS] [p=P] [tx=X ty=Y] [r=R]");
   line.X = ToInt(line.Args[0], -kScriptMaxCoordinate, kScriptMaxCoordinate);
   line.Y = ToInt(line.Args[1], -kScriptMaxCoordinate, kScriptMaxCoordinate);
   if (ink_brush_) {
@@ -239,7 +282,8 @@ void TScriptParser::ParsePointer(TScriptLine& line) {
   ParsePointerInfo(line, 2);
 }
 
-// The optional "@MS" and "p=P" after a pointer event's coordinates.
+// The optional "@MS", "p=P", "tx=X ty=Y" and "r=R", in that order, after a pointer event's
+// coordinates.
 void TScriptParser::ParsePointerInfo(TScriptLine& line, std::size_t first) {
   const std::vector<std::string>& words = line.Args;
   TPointerInfo& info = line.Pointer;
@@ -252,15 +296,26 @@ void TScriptParser::ParsePointerInfo(TScriptLine& line, std::size_t first) {
     ++i;
   }
   if (i < words.size() && words[i].starts_with("p=")) {
-    if (!IsPressure(words[i])) throw TScriptError("not a pressure: " + words[i]);
-    double p = 0;
-    const std::string number = words[i].substr(2);
-    std::from_chars(number.data(), number.data() + number.size(), p);
-    if (p > 1) throw TScriptError("pressure out of range (0 to 1): " + words[i]);
-    info.Pressure = PressureSteps(p);
+    const std::optional<double> p = FieldNumber(words[i], 2, false);
+    if (!p) throw TScriptError("not a pressure: " + words[i]);
+    if (*p > 1) throw TScriptError("pressure out of range (0 to 1): " + words[i]);
+    info.Pressure = PressureSteps(*p);
     ++i;
   }
-  if (i < words.size()) throw TScriptError("expected [@MS] [p=P] after X Y: " + words[i]);
+  if (i < words.size() && words[i].starts_with("tx=")) {
+    if (i + 1 == words.size() || !words[i + 1].starts_with("ty="))
+      throw TScriptError("tx=X takes ty=Y after it: " + words[i]);
+    constexpr int kLimit = kMaxTiltSteps / kAngleStepsPerDegree;
+    info.Tilt = TPenTilt{AngleField(words[i], 3, kLimit, "a tilt"),
+                         AngleField(words[i + 1], 3, kLimit, "a tilt")};
+    i += 2;
+  }
+  if (i < words.size() && words[i].starts_with("r=")) {
+    info.Rotation = AngleField(words[i], 2, kMaxRotationSteps / kAngleStepsPerDegree, "a rotation");
+    ++i;
+  }
+  if (i < words.size())
+    throw TScriptError("expected [@MS] [p=P] [tx=X ty=Y] [r=R] after X Y: " + words[i]);
   if (!info.TimeMs) info.TimeMs = last_time_ ? *last_time_ + kBrushTickMs : 0;
   last_time_ = info.TimeMs;
 }
@@ -287,5 +342,7 @@ std::string PointerLine(std::string_view kind, int x, int y, const TPointerInfo&
     }
     line += " p=" + p;
   }
+  if (info.Tilt) line += " tx=" + AngleText(info.Tilt->X) + " ty=" + AngleText(info.Tilt->Y);
+  if (info.Rotation) line += " r=" + AngleText(*info.Rotation);
   return line;
 }

@@ -4,10 +4,15 @@
 // a line, "#" starts a comment:
 //
 //   size W H                      the paper's size (0 to 32767)
-//   down|move|up X Y [@MS] [p=P]  pointer events on the paper at time MS
+//   down|move|up X Y [@MS] [p=P] [tx=X ty=Y] [r=R]
+//                                 pointer events on the paper at time MS
 //                                 (whole milliseconds, never going back;
 //                                 none: 8 ms after the previous one, the
-//                                 first at 0) with pen pressure P (0 to 1)
+//                                 first at 0) with pen pressure P (0 to 1),
+//                                 the pen's tilt toward the right and the
+//                                 bottom (-60 to 60 degrees) and its
+//                                 rotation (-180 to 180 degrees), to
+//                                 0.1 degree; a mouse has none of them
 //   leave | hane on|off | brush classic|sumi | density N (10 to 100)
 //   paper window|hanshi           the window-sized paper or the 半紙 (a new
 //                                 sheet on it; on the 半紙 pointer lines
@@ -73,7 +78,8 @@ struct TScriptLine {
   std::string Command;            // the first word
   std::vector<std::string> Args;  // the words after it
   std::string Rest;               // the text after the first word: an answer or a path
-  // Pointer lines: the position, and the time (filled in) and pressure.
+  // Pointer lines: the position, and the time (filled in), pressure, tilt
+  // and rotation.
   int X = 0;
   int Y = 0;
   TPointerInfo Pointer;
@@ -105,7 +111,8 @@ class TScriptParser {
 // "line N: reason", as the replay tool prints a script error.
 std::string ScriptErrorText(int number, const std::string& reason);
 
-// "down|move|up X Y @MS", with " p=P" unless the pressure is full.
+// "down|move|up X Y @MS", with " p=P" unless the pressure is full and
+// " tx=X ty=Y", " r=R" where the pen reported them.
 std::string PointerLine(std::string_view kind, int x, int y, const TPointerInfo& info);
 
 // "clock ..." for the clock's state (see above).

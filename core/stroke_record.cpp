@@ -11,14 +11,26 @@
 
 // Each step starts with one byte: its kind in the low two bits; for a
 // pointer event the event's kind in the next two, then a flag for a changed
-// pressure and one for an event without time. A pointer event goes on with
-// its differences from the event before (x, y, time, and the pressure if it
-// changed; zig-zag varints); a line with its length and text; a
-// picture with its index.
+// pressure, one for an event without time and one for a changed pen angle
+// (tilt, rotation, or whether the event has them). A pointer event goes on
+// with its differences from the event before (x, y, time, and the pressure
+// if it changed; zig-zag varints), then, when an angle changed, a byte
+// saying which angles the event has and the differences of those that moved
+// from the last ones kept; a line with its length and text; a picture with its index.
+// A mouse's events never carry angles: they cost nothing for them.
 namespace {
 
 constexpr std::uint8_t kPressureChanged = 1 << 4;
 constexpr std::uint8_t kNoTime = 1 << 5;
+constexpr std::uint8_t kAnglesChanged = 1 << 6;
+// The byte after a changed angle's flag: which angles the event has, which
+// moved from the last ones kept, and whether the tilt's two differences fit
+// in a byte (each -8 to 7, as a hand's lean wavers from report to report).
+constexpr std::uint8_t kHasTilt = 1 << 0;
+constexpr std::uint8_t kHasRotation = 1 << 1;
+constexpr std::uint8_t kTiltMoved = 1 << 2;
+constexpr std::uint8_t kRotationMoved = 1 << 3;
+constexpr std::uint8_t kTiltSmall = 1 << 4;
 constexpr std::string_view kPointerKinds[] = {"down", "move", "up"};
 
 std::uint64_t ZigZag(std::int64_t value) {
@@ -82,6 +94,7 @@ void TStrokeRecord::AddPointer(std::string_view kind, int x, int y, const TPoint
     if (kind == kPointerKinds[k]) head |= std::uint8_t(k << 2);
   if (info.Pressure != pressure_) head |= kPressureChanged;
   if (!info.TimeMs) head |= kNoTime;
+  if (info.Tilt != angles_.Tilt || info.Rotation != angles_.Rotation) head |= kAnglesChanged;
   PutByte(head);
   PutVarint(ZigZag(std::int64_t(x) - x_));
   PutVarint(ZigZag(std::int64_t(y) - y_));
@@ -90,8 +103,45 @@ void TStrokeRecord::AddPointer(std::string_view kind, int x, int y, const TPoint
     time_ = *info.TimeMs;
   }
   if (head & kPressureChanged) PutVarint(ZigZag(std::int64_t(info.Pressure) - pressure_));
+  if (head & kAnglesChanged) PutAngles(info);
   x_ = x, y_ = y, pressure_ = info.Pressure;
   ++steps_;
+}
+
+void TStrokeRecord::PutAngles(const TPointerInfo& info) {
+  std::uint8_t has = (info.Tilt ? kHasTilt : 0) | (info.Rotation ? kHasRotation : 0);
+  const int dx = info.Tilt ? info.Tilt->X - angles_.TiltX : 0;
+  const int dy = info.Tilt ? info.Tilt->Y - angles_.TiltY : 0;
+  const int turn = info.Rotation ? *info.Rotation - angles_.Turn : 0;
+  const bool small = dx >= -8 && dx <= 7 && dy >= -8 && dy <= 7;
+  if (dx || dy) has |= kTiltMoved | (small ? kTiltSmall : 0);
+  if (turn) has |= kRotationMoved;
+  PutByte(has);
+  if (has & kTiltSmall) {
+    PutByte(std::uint8_t((dx + 8) | (dy + 8) << 4));
+  } else if (has & kTiltMoved) {
+    PutVarint(ZigZag(dx));
+    PutVarint(ZigZag(dy));
+  }
+  if (has & kRotationMoved) PutVarint(ZigZag(turn));
+  if (info.Tilt) angles_.TiltX = info.Tilt->X, angles_.TiltY = info.Tilt->Y;
+  if (info.Rotation) angles_.Turn = *info.Rotation;
+  angles_.Tilt = info.Tilt, angles_.Rotation = info.Rotation;
+}
+
+void TStrokeRecord::TReader::GetAngles() {
+  const std::uint8_t has = record_->ByteAt(at_++);
+  if (has & kTiltSmall) {
+    const std::uint8_t both = record_->ByteAt(at_++);
+    angles_.TiltX += (both & 15) - 8, angles_.TiltY += (both >> 4) - 8;
+  } else if (has & kTiltMoved) {
+    angles_.TiltX = int(angles_.TiltX + UnZigZag(GetVarint()));
+    angles_.TiltY = int(angles_.TiltY + UnZigZag(GetVarint()));
+  }
+  if (has & kRotationMoved) angles_.Turn = int(angles_.Turn + UnZigZag(GetVarint()));
+  angles_.Tilt.reset(), angles_.Rotation.reset();
+  if (has & kHasTilt) angles_.Tilt = TPenTilt{angles_.TiltX, angles_.TiltY};
+  if (has & kHasRotation) angles_.Rotation = angles_.Turn;
 }
 
 void TStrokeRecord::AddLine(std::string_view line) {
@@ -136,9 +186,12 @@ bool TStrokeRecord::TReader::Next(TStep& step) {
     y_ = int(y_ + UnZigZag(GetVarint()));
     if (!(head & kNoTime)) time_ += UnZigZag(GetVarint());
     if (head & kPressureChanged) pressure_ = int(pressure_ + UnZigZag(GetVarint()));
+    if (head & kAnglesChanged) GetAngles();
     step.X = x_, step.Y = y_;
     if (!(head & kNoTime)) step.Pointer.TimeMs = time_;
     step.Pointer.Pressure = pressure_;
+    step.Pointer.Tilt = angles_.Tilt;
+    step.Pointer.Rotation = angles_.Rotation;
   } else if (step.Kind == skLine) {
     const std::size_t size = GetVarint();
     line_.resize(size);

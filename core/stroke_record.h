@@ -1,7 +1,8 @@
-// How a sheet came to be, in memory: every pointer event with its time and
-// pressure, every other replay-script line (commands with their answers,
-// settings, sizes) and the pictures a line cannot redraw (a pasted or an
-// opened picture, the undo snapshot the sheet began with), in order.
+// How a sheet came to be, in memory: every pointer event with its time,
+// pressure and a pen's angles, every other replay-script line (commands with
+// their answers, settings, sizes) and the pictures a line cannot redraw (a
+// pasted or an opened picture, the undo snapshot the sheet began with), in
+// order.
 //
 // Pointer events are most of it (an hour of a 1000 Hz mouse is 3.6 million),
 // so they are kept as differences from the event before, a few bytes each;
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,14 @@
 #include "core/brush_clock.h"
 
 class TStrokeRecord {
+  // The pen's angles of the last pointer event, and the last of each it
+  // had, which the next ones are kept as differences from.
+  struct TPenAngles {
+    std::optional<TPenTilt> Tilt;
+    std::optional<int> Rotation;
+    int TiltX = 0, TiltY = 0, Turn = 0;
+  };
+
  public:
   enum TStepKind { skPointer, skLine, skPicture };
   struct TStep {
@@ -50,7 +60,9 @@ class TStrokeRecord {
     std::size_t at_ = 0;
     std::size_t count_ = 0;
     std::uint64_t GetVarint();
+    void GetAngles();
     int x_ = 0, y_ = 0, pressure_ = kPressureOne;
+    TPenAngles angles_;
     std::int64_t time_ = 0;
     std::string line_;
   };
@@ -81,6 +93,7 @@ class TStrokeRecord {
   void PutByte(std::uint8_t byte);
   void PutVarint(std::uint64_t value);
   std::uint8_t ByteAt(std::size_t at) const;
+  void PutAngles(const TPointerInfo& info);
 
   // Chunk i holds kFirstChunk << i bytes, up to kLastChunk.
   static constexpr std::size_t kFirstChunk = 1024, kLastChunk = std::size_t{1} << 20;
@@ -92,4 +105,5 @@ class TStrokeRecord {
   // The last pointer event, which the next is kept as a difference from.
   int x_ = 0, y_ = 0, pressure_ = kPressureOne;
   std::int64_t time_ = 0;
+  TPenAngles angles_;
 };

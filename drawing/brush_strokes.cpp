@@ -8,8 +8,9 @@
 // pressure scales every width.
 //
 // With the ink brush chosen, the same handlers pass the press, movements and
-// release to its stroke (core/ink_brush.h) with the brush clock's time, and
-// mark what it inked for repainting.
+// release to its stroke (core/ink_brush.h) with the brush clock's time and a
+// pen's tilt and rotation, which hold its tip, and mark what it inked for
+// repainting. The classic brush has no tip: the angles do not touch it.
 #include <QCheckBox>
 
 #include "app/main_form.h"
@@ -42,6 +43,7 @@ void TMainForm::HanshiMouseDown(TMouseButton /*Button*/, int X, int Y, TPointerI
     RemoveSelectAllFrame();
     StrokePressure = Pointer.Pressure;
     const TInkSettings ink{BrushSize, InkColor, InkDensity, CheckBox1->isChecked()};
+    InkBrush.HoldPen(Pointer);
     canvas.MarkChanged(InkBrush.Press(canvas.MarkedBitmap(), ink, X, Y, BrushClock.Now(),
                                       Pointer.Pressure, UndoBitmap.get()));
   }
@@ -54,6 +56,7 @@ void TMainForm::InkBrushMove(int X, int Y, TPointerInfo Pointer) {
   RemoveSelectAllFrame();
   StrokePressure = Pointer.Pressure;
   TCanvas& canvas = Hanshi->Canvas();
+  InkBrush.HoldPen(Pointer);
   canvas.MarkChanged(
       InkBrush.Move(canvas.MarkedBitmap(), X, Y, BrushClock.Now(), Pointer.Pressure));
 }
@@ -111,6 +114,7 @@ void TMainForm::HanshiMouseUp(TMouseButton /*Button*/, int X, int Y, TPointerInf
       InkBrush.End();
     } else {
       TCanvas& canvas = Hanshi->Canvas();
+      InkBrush.HoldPen(Pointer);
       canvas.MarkChanged(InkBrush.Release(canvas.MarkedBitmap(), X, Y, BrushClock.Now()));
     }
     StrokeState = ssIdle;

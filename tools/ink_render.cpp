@@ -65,14 +65,21 @@ struct TRender {
     } else if (c == "down") {
       clock.Event(line.Pointer.TimeMs, false);
       clock.StartStroke();
+      brush.HoldPen(line.Pointer);
       brush.Press(paper, settings, line.X, line.Y, clock.Now(), line.Pointer.Pressure);
     } else if (c == "move") {
       clock.Event(line.Pointer.TimeMs, true);
-      if (brush.Active()) brush.Move(paper, line.X, line.Y, clock.Now(), line.Pointer.Pressure);
+      if (brush.Active()) {
+        brush.HoldPen(line.Pointer);
+        brush.Move(paper, line.X, line.Y, clock.Now(), line.Pointer.Pressure);
+      }
     } else if (c == "up") {
       clock.Event(line.Pointer.TimeMs, false);
       clock.StartTail();
-      if (brush.Active()) brush.Release(paper, line.X, line.Y, clock.Now());
+      if (brush.Active()) {
+        brush.HoldPen(line.Pointer);
+        brush.Release(paper, line.X, line.Y, clock.Now());
+      }
     } else {
       throw TScriptError("not drawn by the ink renderer: " + c);
     }

@@ -1,18 +1,26 @@
 // The paper control's pointer events as Qt delivers them: mouse events with
-// the window system's timestamps, pen tablet events with pressure (taken, so
-// Qt makes no mouse events of them), and the event record written from them.
+// the window system's timestamps, pen tablet events with pressure, tilt and
+// rotation (taken, so Qt makes no mouse events of them), and the event
+// record written from them.
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QRegularExpression>
 #include <QTabletEvent>
 #include <QWindow>
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/event_record.h"
+#include "app/script_runner.h"
+#include "core/replay_script.h"
 #include "form_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -22,6 +30,17 @@ const QPointingDevice& TestPen() {
   static const QPointingDevice* pen = new QPointingDevice(
       "test pen", 4711, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
       QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+  return *pen;
+}
+
+// A pen that reports its tilt and its rotation (an art pen).
+const QPointingDevice& TiltPen() {
+  static const QPointingDevice* pen = new QPointingDevice(
+      "test tilt pen", 4712, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure |
+          QInputDevice::Capability::XTilt | QInputDevice::Capability::YTilt |
+          QInputDevice::Capability::Rotation,
+      1, 3);
   return *pen;
 }
 
@@ -37,10 +56,15 @@ class PointerDevicesTest : public FormTest {
     QApplication::sendEvent(form_->Hanshi, &event);
   }
   bool Pen(QEvent::Type type, int x, int y, double pressure, std::uint64_t t) {
-    const QPointingDevice& pen = TestPen();
+    return AnglesPen(TestPen(), type, x, y, pressure, t, 0, 0, 0);
+  }
+  // An event of `pen` with its tilt and rotation in degrees.
+  bool AnglesPen(const QPointingDevice& pen, QEvent::Type type, int x, int y, double pressure,
+                 std::uint64_t t, double xTilt, double yTilt, double rotation) {
     const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
     QTabletEvent event(
-        type, &pen, QPointF(x, y), QPointF(x, y), pressure, 0, 0, 0, 0, 0, Qt::NoModifier, button,
+        type, &pen, QPointF(x, y), QPointF(x, y), pressure, float(xTilt), float(yTilt), 0, rotation,
+        0, Qt::NoModifier, button,
         type == QEvent::TabletRelease || pressure == 0 ? Qt::NoButton : Qt::LeftButton);
     event.setTimestamp(t);
     event.ignore();
@@ -208,6 +232,110 @@ TEST_F(PointerDevicesTest, EventRecordWritesEveryEventAndCommand) {
                                 "size 300 200",
                                 ""};
   EXPECT_EQ(lines.join('|').toStdString(), expected.join('|').toStdString());
+}
+
+// A pen that leans and turns as it writes a hooked stroke: the angles it
+// reports go with each of its lines into the event record, quantised as the
+// brush takes them.
+std::vector<std::pair<QEvent::Type, std::array<double, 6>>> LeaningStroke() {
+  std::vector<std::pair<QEvent::Type, std::array<double, 6>>> events;
+  // x, y, pressure, xTilt, yTilt, rotation
+  events.push_back({QEvent::TabletPress, {60, 80, 0.6, 35.04, 42.5, 12.25}});
+  double t = 0;
+  for (int i = 1; i <= 24; ++i, t += 1) {
+    const bool down = i > 12;
+    events.push_back({QEvent::TabletMove,
+                      {down ? 132.0 : 60.0 + 6 * i, down ? 80.0 + 6 * (i - 12) : 80.0,
+                       0.6 + 0.015 * i, 35.04 - 2.5 * t, 42.5 - 3 * t, 12.25 + 4 * t}});
+  }
+  events.push_back({QEvent::TabletRelease, {132, 152, 0, -25, -30, 108}});
+  return events;
+}
+
+// The ink brush takes a pen's tilt and rotation; the event record keeps them
+// and replays to the same pixels, which the same lines without the angles
+// do not give.
+TEST_F(PointerDevicesTest, ATiltedPensRecordReplaysToTheSamePixels) {
+  const QString path = dir_.filePath("tilt.txt");
+  form_->show();
+  qputenv("TALVEN_RECORD", QFile::encodeName(path));
+  StartEventRecord(form_);
+  qunsetenv("TALVEN_RECORD");
+  form_->BrushSumiItem->trigger();
+  std::uint64_t t = 2000;
+  for (const auto& [type, e] : LeaningStroke())
+    EXPECT_TRUE(AnglesPen(TiltPen(), type, int(e[0]), int(e[1]), e[2], t += 8, e[3], e[4], e[5]));
+  // Hovering on, upright, turned three quarters: a quarter back.
+  EXPECT_TRUE(AnglesPen(TiltPen(), QEvent::TabletMove, 140, 160, 0, t += 8, 0, 0, 270));
+  StopEventRecord();
+  const TBitmap screen = Paper();
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.contains("\ndown 60 80 @2008 p=0.599609375 tx=35 ty=42.5 r=12.3\n"))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("\nup 132 152 @2208 p=0 tx=-25 ty=-30 r=108\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nmove 140 160 @2216 p=0 tx=0 ty=0 r=-90\n")) << text.toStdString();
+
+  // The kept strokes hold the angles too: their file redraws the sheet.
+  auto trigger = [](QAction* item, const QString& answer) {
+    TDialogScript::Clear();
+    TDialogScript::Push(answer);
+    item->trigger();
+    TDialogScript::Clear();
+  };
+  trigger(form_->FileSaveStrokesItem, dir_.filePath("kept.txt"));
+  trigger(form_->FileNewItem, {});
+  EXPECT_FALSE(SamePixels(Paper(), screen));
+  trigger(form_->FileOpenStrokesItem, dir_.filePath("kept.txt"));
+  form_->StopPlayback();
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+  EXPECT_TRUE(SamePixels(Paper(), screen)) << "the strokes file draws what the pen drew";
+
+  // Run line by line on a fresh window, as talven-replay runs it; then
+  // once more with the angle fields taken out.
+  auto replay = [&](const QByteArray& script) {
+    DestroyProgramWindows();
+    form_ = CreateProgramWindows();
+    form_->show();
+    TScriptParser parser;
+    for (const QByteArray& line : script.split('\n')) {
+      const auto parsed = parser.Parse(line.toStdString());
+      if (!parsed) continue;
+      EXPECT_TRUE(IsSheetLine(*parsed)) << line.toStdString();
+      RunSheetLine(*form_, *parsed, [](const TScriptLine&) { return TBitmap(); });
+    }
+    return Paper();
+  };
+  EXPECT_TRUE(SamePixels(replay(text), screen)) << "the record draws what the pen drew";
+  QString plain = QString::fromUtf8(text);
+  plain.remove(QRegularExpression(" (tx|ty|r)=[-0-9.]+"));
+  EXPECT_FALSE(SamePixels(replay(plain.toUtf8()), screen)) << "the angles are what made it";
+}
+
+// The classic brush has no tip: a pen's angles leave its strokes as they
+// are.
+TEST_F(PointerDevicesTest, TheClassicBrushIgnoresAPensAngles) {
+  form_->CheckBox1->setChecked(true);
+  auto draw = [&](const QPointingDevice& pen) {
+    std::uint64_t t = 5000;
+    for (const auto& [type, e] : LeaningStroke())
+      AnglesPen(pen, type, int(e[0]), int(e[1]), e[2], t += 8, e[3], e[4], e[5]);
+    for (int i = 1; i <= 3; ++i)  // hovering on: the tail
+      AnglesPen(pen, QEvent::TabletMove, 132, 152 + 2 * i, 0, t += 8, -25, -30, 108);
+    return Paper();
+  };
+  const TBitmap tilted = draw(TiltPen());
+  DestroyProgramWindows();
+  form_ = CreateProgramWindows();
+  form_->CheckBox1->setChecked(true);
+  const TBitmap flat = draw(TestPen());
+  EXPECT_TRUE(SamePixels(tilted, flat));
+  EXPECT_NE(
+      std::count(flat.Pixels(), flat.Pixels() + flat.Width() * flat.Height(), flat.Pixel(0, 0)),
+      flat.Width() * flat.Height())
+      << "the stroke was drawn";
 }
 
 TEST_F(PointerDevicesTest, UnwritableRecordIsReportedAndTheProgramGoesOn) {

@@ -66,8 +66,9 @@ expect 2 "line 1: not a pressure: p=-0.5" "move 1 1 p=-0.5\n"
 expect 2 "line 1: not a pressure: p=nan" "move 1 1 p=nan\n"
 expect 2 "line 1: not a time: @-3" "down 1 1 @-3\n"
 expect 2 "line 1: not a time: @1.5" "down 1 1 @1.5\n"
-expect 2 "line 1: expected [@MS] [p=P] after X Y: @4" "down 1 1 p=1 @4\n"
-expect 2 "line 1: move takes X Y [@MS] [p=P]" "move 1 1 @4 p=1 x\n"
+expect 2 "line 1: expected [@MS] [p=P] [tx=X ty=Y] [r=R] after X Y: @4" "down 1 1 p=1 @4\n"
+expect 2 "line 1: expected [@MS] [p=P] [tx=X ty=Y] [r=R] after X Y: x" "move 1 1 @4 p=1 x\n"
+expect 2 "line 1: move takes X Y [@MS] [p=P] [tx=X ty=Y] [r=R]" "move 1 1 @4 p=1 tx=1 ty=1 r=1 x\n"
 expect 2 "line 1: leave takes 0 arguments" "leave now\n"
 
 # A stroke without times draws what the same stroke 8 ms apart from any

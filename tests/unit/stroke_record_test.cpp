@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -88,6 +89,21 @@ TEST(ScriptParser, LinesItCannotRunSayWhy) {
       {"zoom 100%", "not a number: 100%"},
       {"zoom fit 100", "zoom takes 1 arguments"},
       {"view", "view takes a path"},
+      {"move 1 1 tx=60.1 ty=0", "a tilt out of range (-60 to 60): tx=60.1"},
+      {"move 1 1 tx=0 ty=-61", "a tilt out of range (-60 to 60): ty=-61"},
+      {"move 1 1 tx=1e1 ty=0", "not a tilt: tx=1e1"},
+      {"move 1 1 tx=+5 ty=0", "not a tilt: tx=+5"},
+      {"move 1 1 tx=--5 ty=0", "not a tilt: tx=--5"},
+      {"move 1 1 tx=- ty=0", "not a tilt: tx=-"},
+      {"move 1 1 tx=5", "tx=X takes ty=Y after it: tx=5"},
+      {"move 1 1 tx=5 r=3", "tx=X takes ty=Y after it: tx=5"},
+      {"move 1 1 ty=5 tx=5", "expected [@MS] [p=P] [tx=X ty=Y] [r=R] after X Y: ty=5"},
+      {"move 1 1 r=180.01", "a rotation out of range (-180 to 180): r=180.01"},
+      {"move 1 1 r=", "not a rotation: r="},
+      {"move 1 1 r=5 tx=1 ty=1", "expected [@MS] [p=P] [tx=X ty=Y] [r=R] after X Y: tx=1"},
+      {"move 1 1 r=5 p=1", "expected [@MS] [p=P] [tx=X ty=Y] [r=R] after X Y: p=1"},
+      {"move 1 1 tx=1 ty=1 @5", "expected [@MS] [p=P] [tx=X ty=Y] [r=R] after X Y: @5"},
+      {"move 1 1 @1 p=1 tx=1 ty=1 r=1 x", "move takes X Y [@MS] [p=P] [tx=X ty=Y] [r=R]"},
   };
   for (const Case& c : cases) {
     TScriptParser parser;
@@ -97,6 +113,13 @@ TEST(ScriptParser, LinesItCannotRunSayWhy) {
     } catch (const TScriptError& e) {
       EXPECT_EQ(std::string(e.what()), c.reason) << c.line;
     }
+  }
+  // Numbers with more digits than a double holds are out of range, not 0.
+  for (const std::string& line :
+       {"move 1 1 p=1" + std::string(400, '0'), "move 1 1 r=1" + std::string(400, '0'),
+        "move 1 1 tx=-9" + std::string(400, '9') + " ty=0"}) {
+    TScriptParser parser;
+    EXPECT_THROW(parser.Parse(line), TScriptError) << line.substr(0, 14);
   }
   EXPECT_EQ(ScriptErrorText(7, "unknown command: x"), "line 7: unknown command: x");
 }
@@ -135,6 +158,35 @@ TEST(ScriptParser, PathsAndAnswersOfAnyTextReadBack) {
   }
 }
 
+// A pen's tilt and rotation, to a tenth of a degree; a line without them
+// is a mouse's.
+TEST(ScriptParser, PenAnglesAndTheirAbsence) {
+  struct Case {
+    const char* line;
+    std::optional<TPenTilt> tilt;
+    std::optional<int> rotation;
+    int pressure;
+  };
+  const std::vector<Case> cases = {
+      {"move 1 2 @5 p=0.5", {}, {}, 512},
+      {"move 1 2 tx=12.5 ty=-3", TPenTilt{125, -30}, {}, kPressureOne},
+      {"move 1 2 @5 p=1 tx=60 ty=-60 r=-180", TPenTilt{600, -600}, -1800, kPressureOne},
+      {"move 1 2 r=180", {}, 1800, kPressureOne},
+      {"move 1 2 tx=.04 ty=-.05 r=1.", TPenTilt{0, -1}, 10, kPressureOne},  // to the nearest tenth
+      {"move 1 2 tx=-0 ty=0.0", TPenTilt{0, 0}, {}, kPressureOne},
+      {"move 1 2 tx=0.00000000000000000000000000001 ty=0", TPenTilt{0, 0}, {}, kPressureOne},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TScriptParser parser;
+    const auto line = parser.Parse(c.line);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Pointer.Tilt, c.tilt);
+    EXPECT_EQ(line->Pointer.Rotation, c.rotation);
+    EXPECT_EQ(line->Pointer.Pressure, c.pressure);
+  }
+}
+
 TEST(ScriptParser, ATimeGoingBackStopsTheScriptButLeavesTheLastTime) {
   TScriptParser parser;
   parser.Parse("move 1 1 @20");
@@ -154,6 +206,29 @@ TEST(PointerLine, EveryPressureStepRoundTrips) {
   EXPECT_EQ(PointerLine("up", -3, 4, {12, 1}), "up -3 4 @12 p=0.0009765625");
   EXPECT_EQ(PointerLine("down", 0, 0, {{}, 0}), "down 0 0 p=0");
   EXPECT_EQ(PointerLine("move", 5, 6, {7, kPressureOne}), "move 5 6 @7");
+}
+
+// Every angle step is written exactly and reads back as itself; a mouse's
+// line has no angle fields.
+TEST(PointerLine, EveryAngleStepRoundTrips) {
+  for (int step = -kMaxRotationSteps; step <= kMaxRotationSteps; ++step) {
+    TPointerInfo info{12, 700};
+    info.Rotation = step;
+    if (std::abs(step) <= kMaxTiltSteps) info.Tilt = TPenTilt{step, -step};
+    const std::string text = PointerLine("move", 1, 2, info);
+    TScriptParser parser;
+    const auto line = parser.Parse(text);
+    ASSERT_TRUE(line) << text;
+    ASSERT_EQ(line->Pointer.Tilt, info.Tilt) << text;
+    ASSERT_EQ(line->Pointer.Rotation, info.Rotation) << text;
+  }
+  TPointerInfo pen{7};
+  pen.Tilt = TPenTilt{-5, 300};
+  pen.Rotation = -1234;
+  EXPECT_EQ(PointerLine("down", 5, 6, pen), "down 5 6 @7 tx=-0.5 ty=30 r=-123.4");
+  pen.Tilt.reset();
+  EXPECT_EQ(PointerLine("down", 5, 6, pen), "down 5 6 @7 r=-123.4");
+  EXPECT_EQ(PointerLine("down", 5, 6, {7}), "down 5 6 @7");
 }
 
 TEST(ClockLine, CarriesWhatTheClockLearnt) {
@@ -184,6 +259,7 @@ TEST(StrokeRecord, StepsReadBackAsTheyWereAdded) {
   std::vector<std::string> expected;
   const TBitmap picture(3, 2, RGB(255, 0, 0));
   std::int64_t t = 1'000'000'000'000;
+  std::optional<TPenTilt> lean;
   for (int i = 0; i < 5000; ++i) {
     const int what = random() % 10;
     if (what < 7) {
@@ -192,6 +268,18 @@ TEST(StrokeRecord, StepsReadBackAsTheyWereAdded) {
       const int y = random() % 2 ? int(random() % 100) : -int(random() % 1073741823);
       TPointerInfo info{t += random() % 3 == 0 ? 0 : random() % 100000, int(random() % 1025)};
       if (random() % 50 == 0) info.TimeMs.reset();
+      // Runs of a pen's events with angles between a mouse's without.
+      if (i / 100 % 3 == 1) {
+        // A lean anywhere, or wavering a little from the last one.
+        if (random() % 2 || !lean)
+          lean = TPenTilt{int(random() % 1201) - 600, int(random() % 1201) - 600};
+        else
+          lean->X += int(random() % 17) - 8, lean->Y += int(random() % 19) - 9;
+        if (random() % 4 == 0) lean->X = 0;
+        lean->X = std::clamp(lean->X, -600, 600), lean->Y = std::clamp(lean->Y, -600, 600);
+        info.Tilt = lean;
+      }
+      if (i / 100 % 3 != 0 && random() % 2) info.Rotation = int(random() % 3601) - 1800;
       record.AddPointer(kind, x, y, info);
       expected.push_back(PointerLine(kind, x, y, info));
     } else if (what < 9) {
@@ -255,29 +343,42 @@ TEST(StrokeRecord, LongRecordsReadBackAcrossTheirChunks) {
 // An hour of drawing without pause at 1000 Hz: 3.6 million pointer events
 // in strokes of two seconds, of a mouse (full pressure) and of a pen whose
 // pressure changes with every event.
-std::size_t HourAt1000Hz(bool pen) {
+std::size_t HourAt1000Hz(bool pen, bool tilted = false) {
   TStrokeRecord record;
   std::mt19937 random(1);
   int x = 400, y = 300, pressure = kPressureOne;
   std::int64_t t = 5'000'000;
+  TPointerInfo info;
+  if (tilted) info.Tilt = TPenTilt{300, 250}, info.Rotation = 0;
+  auto add = [&](const char* kind) {
+    info.TimeMs = t, info.Pressure = pressure;
+    record.AddPointer(kind, x, y, info);
+  };
   for (int stroke = 0; stroke < 1800; ++stroke) {
-    record.AddPointer("down", x, y, {t, pressure});
+    add("down");
     for (int i = 0; i < 1998; ++i) {
       x += int(random() % 9) - 4, y += int(random() % 9) - 4;
       if (pen) pressure = 400 + int(random() % 200);
-      record.AddPointer("move", x, y, {++t, pressure});
+      // A hand's lean wavers by a few tenths of a degree from report to report.
+      if (tilted) info.Tilt->X += int(random() % 5) - 2, info.Tilt->Y += int(random() % 5) - 2;
+      ++t;
+      add("move");
     }
-    record.AddPointer("up", x, y, {++t, pressure});
+    ++t;
+    add("up");
   }
   EXPECT_EQ(record.StepCount(), 3'600'000u);
   return record.StepBytes();
 }
 
 TEST(StrokeRecord, AnHourAt1000HzStaysWithin32MB) {
-  const std::size_t mouse = HourAt1000Hz(false), pen = HourAt1000Hz(true);
-  std::printf("an hour at 1000 Hz: mouse %zu bytes, pen %zu bytes\n", mouse, pen);
+  const std::size_t mouse = HourAt1000Hz(false), pen = HourAt1000Hz(true),
+                    tilted = HourAt1000Hz(true, true);
+  std::printf("an hour at 1000 Hz: mouse %zu bytes, pen %zu bytes, tilted pen %zu bytes\n", mouse,
+              pen, tilted);
   EXPECT_LE(mouse, std::size_t{32} << 20);
   EXPECT_LE(pen, std::size_t{32} << 20);
+  EXPECT_LE(tilted, std::size_t{32} << 20);
 }
 
 }  // namespace
