@@ -14,9 +14,7 @@ xdotool windowsize --sync "$APP_WIN" 900 700
 wait_still
 paper_origin >/dev/null
 
-key alt+p Down Return # 用紙 > 半紙
-wait_still
-grep -qx 'paper hanshi' "$RECORD" || fail "the 用紙 menu did not switch to the 半紙: $(cat "$RECORD")"
+switch_to_hanshi
 
 drag $((PAPER_X + 60)) $((PAPER_Y + 60)) $((PAPER_X + 420)) $((PAPER_Y + 300)) 30
 drag $((PAPER_X + 500)) $((PAPER_Y + 80)) $((PAPER_X + 560)) $((PAPER_Y + 420)) 30

@@ -21,9 +21,7 @@ xdotool windowsize --sync "$APP_WIN" 900 700
 wait_still
 paper_origin >/dev/null
 
-key alt+p Down Return # 用紙 > 半紙
-wait_still
-grep -qx 'paper hanshi' "$RECORD" || fail "the 用紙 menu did not switch to the 半紙: $(cat "$RECORD")"
+switch_to_hanshi
 
 cx=$((PAPER_X + PAPER_W / 2)) cy=$((PAPER_Y + PAPER_H / 2))
 drag $((cx - 60)) $((cy - 50)) $((cx + 50)) $((cy + 40)) 24

@@ -13,16 +13,6 @@ dark_pixels() { # X Y W H
   "$PYTHON" "$E2E_DIR/screen_sampler.py" 0 "$1,$2,$3,$4" | cut -d' ' -f2
 }
 
-# Waits for a window of the program other than its main window.
-wait_dialog() {
-  local dialog="" i
-  for i in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --pid "$APP_PID" --name . | grep -vx "$APP_WIN" | head -n1) || true
-    [ -n "$dialog" ] && { echo "$dialog"; return 0; }
-    sleep 0.1
-  done
-  fail "no dialog appeared"
-}
 
 # A key typed with the button still held (the lib's key helper clears the
 # modifiers first, and with them the held button).

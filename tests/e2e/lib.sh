@@ -301,6 +301,25 @@ key() {
   done
 }
 
+# Waits for a window of the program other than its main window (a dialog or
+# a message box) and prints its id; WHAT names it in the failure.
+wait_dialog() { # [WHAT]
+  local dialog="" i
+  for i in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --pid "$APP_PID" --name . | grep -vx "$APP_WIN" | head -n1) || true
+    [ -n "$dialog" ] && { echo "$dialog"; return 0; }
+    sleep 0.1
+  done
+  fail "${1:-no dialog} appeared"
+}
+
+# 用紙 > 半紙 through the menu, checked in the event record.
+switch_to_hanshi() {
+  key alt+p Down Return
+  wait_still
+  grep -qx 'paper hanshi' "$RECORD" || fail "the 用紙 menu did not switch to the 半紙: $(cat "$RECORD")"
+}
+
 # Waits until two screen grabs in a row are identical (the program has
 # painted everything it was sent).
 wait_still() {

@@ -11,13 +11,8 @@ command -v xclip >/dev/null || fail "xclip is not installed (run scripts/setup.s
 
 # A file dialog of the program: type PATH and confirm; wait until it is gone.
 answer_dialog() { # PATH
-  local dialog="" i
-  for i in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --pid "$APP_PID" --name . | grep -vx "$APP_WIN" | head -n1) || true
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || fail "no file dialog appeared"
+  local dialog i
+  dialog=$(wait_dialog "no file dialog")
   xdotool windowfocus --sync "$dialog"
   sleep 0.3
   xdotool type --delay 10 "$1"

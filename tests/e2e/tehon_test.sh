@@ -23,15 +23,10 @@ grab_paper() { import -window root -crop "${PAPER_W}x${PAPER_H}+${PAPER_X}+${PAP
 
 # お手本を書く: Ctrl+T, the dialog takes the typed character.
 write_tehon() { # TEXT
-  local dialog=""
+  local dialog
   pointer_move 1270 1015
   key ctrl+t
-  for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --pid "$APP_PID" --name . | grep -vx "$APP_WIN" | head -n1) || true
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || fail "Ctrl+T showed no dialog"
+  dialog=$(wait_dialog "Ctrl+T: no dialog")
   xdotool windowfocus --sync "$dialog"
   sleep 0.3
   xdotool type --delay 50 "$1"
@@ -108,9 +103,7 @@ wait_still
 read -r _ _ win_w win_h < <(window_geometry)
 PAPER_W=$win_w PAPER_H=$((win_h - (PAPER_Y - win_y) - 21))
 ((PAPER_X == win_x)) || fail "the paper should start at the window's left edge"
-key alt+p Down Return # 用紙 > 半紙
-wait_still
-grep -qx 'paper hanshi' "$RECORD" || fail "the 用紙 menu did not switch to the 半紙: $(cat "$RECORD")"
+switch_to_hanshi
 paper_shot "$WORK/hanshi_kept.png"
 read -r _ shu _ dark _ grey < <(counts "$WORK/hanshi_kept.png" --sheet)
 ((grey > 500 && dark == 0 && shu == 0)) ||
