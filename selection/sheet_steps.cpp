@@ -28,21 +28,24 @@ void TMainForm::StartSheetHistory() {
 // base) copy the tiles the stroke first draws on into their stores. A
 // fresh store's pages would come from the kernel one fault at a time in
 // the press and the first segments, milliseconds on a large paper: once
-// the program is idle they are put in place instead, and the press reuses
-// them.
+// the program is idle they are put in place instead, in the stores the
+// press reuses or in the one made ready for it.
 void TMainForm::PrepareSnapshotStoresSoon() {
   QTimer::singleShot(0, this, [this] {
     RunHandler([this] {
       if (!UndoBitmap) return;  // the form is going
       const TBitmap& paper = Hanshi->Sheet();
-      if (OnHanshi()) {
-        StepBase.PrepareStore();
+      if (OnHanshi()) StepBase.PrepareStore();
+      // The press reuses the undo bitmap's store when it has the paper's
+      // size and nothing else holds it (the kept strokes' first snapshot
+      // may, until the first stroke).
+      const bool reused = UndoBitmap->Width() == paper.Width() &&
+                          UndoBitmap->Height() == paper.Height() &&
+                          !StrokesStartSnapshot.SharesStoreWith(*UndoBitmap);
+      if (reused)
         UndoBitmap->PrepareStore();
-      } else if (UndoBitmap->Width() != paper.Width() || UndoBitmap->Height() != paper.Height()) {
-        // No store of the paper's size to reuse yet: the press takes the
-        // one made ready.
+      else
         TBitmap::MakeStoreReady(std::size_t(paper.Width()) * std::size_t(paper.Height()));
-      }
     });
   });
 }
