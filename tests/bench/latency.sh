@@ -16,7 +16,9 @@
 # ("expose"). A TALVEN started small grows to the size's window once, timed
 # until the paper's new far corner is white ("grow"). Beside them, a bare Xlib client puts
 # a whole paper-sized sheet through the socket (XPutImage) and through shared
-# memory (XShmPutImage), each followed by XSync ("xput", "xshmput").
+# memory (XShmPutImage), each followed by XSync ("put", "shmput"), and the
+# shared-memory put timed as TALVEN's changes are, until the screen shows it
+# all ("shmseen").
 #
 # Each size is a paper size (the program's client area); the window is sized
 # so through TALVEN.ini. --smoke: one short round at the small size, which

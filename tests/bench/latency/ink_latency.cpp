@@ -39,7 +39,9 @@
 //   ink_latency put W H ROUNDS
 //       a bare Xlib client showing a whole W x H sheet: XPutImage through the
 //       socket and XShmPutImage, each followed by XSync, alternating black
-//       and white sheets. Prints a line per kind.
+//       and white sheets; then the shared-memory put again, timed as the
+//       whole-sheet changes are, until boxes spread over the window have all
+//       changed on the screen ("xshmseen"). Prints a line per kind.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -524,7 +526,7 @@ int Put(int w, int h, int rounds) {
   image->data = nullptr;
   XDestroyImage(image);
 
-  std::vector<double> shared;
+  std::vector<double> shared, seen;
   XShmSegmentInfo info{};
   XImage* shmImage = XShmQueryExtension(display)
                          ? XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &info, w, h)
@@ -543,11 +545,29 @@ int Put(int w, int h, int rounds) {
       XSync(display, False);
       if (i > 0) shared.push_back(MicrosecondsSince(t0));
     }
+    // The same puts timed as a program's whole-sheet changes are: until
+    // boxes spread over the window, the last at its bottom, have all
+    // changed on the screen, read as the probe reads them.
+    std::vector<ScreenBox> boxes;
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 2; ++c)
+        boxes.emplace_back(display, w * (1 + 2 * c) / 4, 12 + (h - 24) * r / 6, 1);
+    for (int i = 0; i <= rounds; ++i) {
+      std::memset(shmImage->data, i % 2 ? 0xFF : 0x00, std::size_t(shmImage->bytes_per_line) * h);
+      const std::vector<std::string> before = ReadAll(boxes);
+      const auto t0 = Clock::now();
+      XShmPutImage(display, window, gc, shmImage, 0, 0, 0, 0, w, h, False);
+      XFlush(display);
+      const double latency = WaitForChange(boxes, before, t0, 2000000);
+      if (i > 0 && latency >= 0) seen.push_back(latency);
+      XSync(display, False);
+    }
     XShmDetach(display, &info);
     shmdt(info.shmaddr);
   }
   PrintSummary("xputimage ", socket, 0);
   PrintSummary("xshmputimage ", shared, shmImage ? 0 : rounds);
+  PrintSummary("xshmseen ", seen, shmImage ? 0 : rounds);
   XCloseDisplay(display);
   return 0;
 }
