@@ -324,8 +324,10 @@ void THanshi::PrepareScreenSoon() {
       screen_->Prepare(width, height);
       // Only for a paper far smaller than the screen: one near its size (a
       // maximised window) does not grow into a new store of that size.
+      // A sheet seen through the view never grows with the window.
       const std::int64_t screenPixels = std::int64_t(width) * height;
-      if (picture_ && std::int64_t(picture_->Width()) * picture_->Height() * 2 < screenPixels)
+      if (picture_ && !view_ &&
+          std::int64_t(picture_->Width()) * picture_->Height() * 2 < screenPixels)
         TBitmap::MakeStoreReady(std::size_t(screenPixels));
     });
   });

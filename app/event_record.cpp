@@ -2,10 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QSize>
+#include <QTimer>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "app/application.h"
 #include "app/command_table.h"
 #include "app/controls.h"
 #include "app/main_form.h"
@@ -216,9 +220,15 @@ void RecordPointerEvent(const char* kind, int x, int y, const TPointerInfo& info
   if (std::string_view(kind) == "down") FoldLongStrokes(*form);
   form->Strokes.AddPointer(kind, x, y, info);
   Write(QString::fromStdString(PointerLine(kind, x, y, info)));
-  // Once the sheet has a snapshot of its own, the one it began with is gone.
-  if (form->UndoBitmap && !form->StrokesStartSnapshot.SharesStoreWith(*form->UndoBitmap))
-    form->StrokesStartSnapshot = TBitmap();
+  // Once the sheet has a snapshot of its own, the one it began with is gone:
+  // its store is given back once the event is done, since handing a large
+  // one to the kernel would delay the segment this event draws.
+  if (form->UndoBitmap && !form->StrokesStartSnapshot.SharesStoreWith(*form->UndoBitmap) &&
+      !form->StrokesStartSnapshot.Empty()) {
+    auto gone = std::make_shared<TBitmap>(std::move(form->StrokesStartSnapshot));
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [gone] { RunHandler([&] { *gone = TBitmap(); }); });
+  }
 }
 
 void RecordLine(const QString& line) {

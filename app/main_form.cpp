@@ -50,6 +50,7 @@ void TMainForm::FormCreate() {
   InstallBrushCursor();
   Hanshi->SetCursorNumber(crBrush);
   StartKeptStrokes(*this);
+  PrepareSnapshotStoresSoon();
 }
 
 void TMainForm::FormDestroy() {

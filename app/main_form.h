@@ -333,6 +333,7 @@ class TMainForm : public QMainWindow {
   void CommitSheetStep();
   // The history starts afresh on the sheet as it is now (a new sheet).
   void StartSheetHistory();
+  void PrepareSnapshotStoresSoon();
   // 元に戻す and やり直し enabled as they can do something.
   void UpdateUndoItems();
   // Whether the 半紙 changed since it was last saved or opened; takes the

@@ -211,6 +211,20 @@ TBitmap TBitmap::LazyCopy() {
   return LazyCopy(TBitmap());
 }
 
+void TBitmap::PrepareStore() const {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  if (!store_) return;
+  // The whole pages within the store: the advice takes page-aligned ranges.
+  const std::size_t page = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(store_.get());
+  const std::uintptr_t end = begin + std::size_t(width_) * std::size_t(height_) * 4;
+  const std::uintptr_t first = (begin + page - 1) / page * page, last = end / page * page;
+  // Populating writes no byte: pixels already there stay. A kernel without
+  // the advice refuses it, which changes nothing.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 void TBitmap::Complete() const {
   lazy_->TakeAll();
   lazy_.reset();

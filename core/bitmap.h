@@ -91,6 +91,12 @@ class TBitmap {
   // shares this one's, as a plain copy does.
   TBitmap LazyCopy(TBitmap recycle);
   TBitmap LazyCopy();
+  // Has the kernel put in place now the pages of the store that nothing has
+  // written yet, leaving every pixel as it is: a lazy copy's fresh store
+  // otherwise pays a page fault (on a large one, a huge page cleared) with
+  // each tile its stroke first takes. For idle moments; where the kernel
+  // cannot, nothing happens.
+  void PrepareStore() const;
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -5,13 +5,16 @@
 // nor what it gives back ever holds a frame. The window paper keeps its
 // one-level undo (clipboard_undo.cpp) and none of this.
 #include <QAction>
+#include <QTimer>
 
+#include "app/application.h"
 #include "app/main_form.h"
 #include "practice/tehon.h"
 
 void TMainForm::StartSheetHistory() {
   History.Clear();
   SavedState = History.State();
+  PrepareSnapshotStoresSoon();
   if (!OnHanshi()) {
     StepBase = TBitmap();
     return;
@@ -20,6 +23,32 @@ void TMainForm::StartSheetHistory() {
   StepBase = Hanshi->Canvas().MarkedBitmap().LazyCopy(std::move(StepBase));
   Hanshi->Canvas().StartStep();
   UpdateUndoItems();
+}
+
+// The next press's snapshots (the undo bitmap and, on the 半紙, the step's
+// base) copy the tiles the stroke first draws on into their stores. A
+// fresh store's pages would come from the kernel one fault at a time in
+// the press and the first segments, milliseconds on a large paper: once
+// the program is idle they are put in place instead, in the stores the
+// press reuses or in the one made ready for it.
+void TMainForm::PrepareSnapshotStoresSoon() {
+  QTimer::singleShot(0, this, [this] {
+    RunHandler([this] {
+      if (!UndoBitmap) return;  // the form is going
+      const TBitmap& paper = Hanshi->Sheet();
+      if (OnHanshi()) StepBase.PrepareStore();
+      // The press reuses the undo bitmap's store when it has the paper's
+      // size and nothing else holds it (the kept strokes' first snapshot
+      // may, until the first stroke).
+      const bool reused = UndoBitmap->Width() == paper.Width() &&
+                          UndoBitmap->Height() == paper.Height() &&
+                          !StrokesStartSnapshot.SharesStoreWith(*UndoBitmap);
+      if (reused)
+        UndoBitmap->PrepareStore();
+      else
+        TBitmap::MakeStoreReady(std::size_t(paper.Width()) * std::size_t(paper.Height()));
+    });
+  });
 }
 
 void TMainForm::CommitSheetStep() {

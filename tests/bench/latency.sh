@@ -6,6 +6,7 @@
 #   bash tests/bench/latency.sh [--sizes "588x464 3840x2160"] [--rounds 3]
 #                               [--moves 60] [--sheets 4] [--build DIR] [--smoke]
 #                               [--brush sumi] [--paper hanshi] [--zoom "25 100 400"]
+#                               [--strokes 100]
 #
 # Whole-sheet changes: in each round the same TALVEN then draws a stroke over
 # the whole paper and undoes it (Ctrl+Z), draws it again and starts a new
@@ -15,7 +16,9 @@
 # ("expose"). A TALVEN started small grows to the size's window once, timed
 # until the paper's new far corner is white ("grow"). Beside them, a bare Xlib client puts
 # a whole paper-sized sheet through the socket (XPutImage) and through shared
-# memory (XShmPutImage), each followed by XSync ("xput", "xshmput").
+# memory (XShmPutImage), each followed by XSync ("put", "shmput"), and the
+# shared-memory put timed as TALVEN's changes are, until the screen shows it
+# all ("shmseen").
 #
 # Each size is a paper size (the program's client area); the window is sized
 # so through TALVEN.ini. --smoke: one short round at the small size, which
@@ -30,7 +33,10 @@
 # round, as "hanshi-Z%"; its strokes start near the middle of the paper,
 # where the sheet lies at every zoom. At 400 % it then draws over the whole
 # paper and scrolls and zooms the view with the wheel, timed until the
-# screen shows it ("scroll", "zoom"), beside the bare client's puts.
+# screen shows it ("scroll", "zoom"), beside the bare client's puts. Then a
+# 半紙 at its fitted zoom takes --strokes short strokes (default 100) and
+# undoes them one by one with Ctrl+Z and redoes them with Ctrl+Y, each timed
+# until the screen shows the stroke gone or back ("undos", "redos").
 # Also prints the time from start to the mapped window and the resident
 # memory at start.
 set -euo pipefail
@@ -38,6 +44,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$here/../.." && pwd)/build
 sizes="588x464 3840x2160" rounds=3 moves=60 sheets=4 smoke=0 ink=0 hanshi=0 zooms="25 100 400"
+strokes=100
 while (($#)); do
   case $1 in
     --sizes) sizes=$2; shift 2 ;;
@@ -45,7 +52,8 @@ while (($#)); do
     --moves) moves=$2; shift 2 ;;
     --sheets) sheets=$2; shift 2 ;;
     --build) build=$(cd "$2" && pwd); shift 2 ;;
-    --smoke) smoke=1 sizes=588x464 rounds=1 moves=8 sheets=1; shift ;;
+    --smoke) smoke=1 sizes=588x464 rounds=1 moves=8 sheets=1 strokes=4; shift ;;
+    --strokes) strokes=$2; shift 2 ;;
     --brush)
       case $2 in
         sumi) ink=1 ;;
@@ -231,6 +239,34 @@ measure_view() {
   fi
 }
 
+# measure_history: many undos and redos on the fitted 半紙 in the running
+# TALVEN window $win: short strokes in a grid over a box in the middle of
+# the paper, which the sheet covers.
+measure_history() {
+  # shellcheck disable=SC2034  # set together by the geometry eval below
+  local X Y WIDTH HEIGHT SCREEN WINDOW geometry result label line
+  sleep "${SETTLE:-1.5}"
+  if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
+    printf '%-8s %-10s FAILED: no window\n' history "$size"
+    failed=1
+    return
+  fi
+  eval "$geometry"
+  # The fitted sheet is 0.73 times as wide as high and spans the paper's
+  # height less the margins: a box half as wide and 0.7 times as high lies
+  # on it.
+  local height=$((HEIGHT - menu_height - tool_bar - status_bar))
+  local box_w=$((height / 2)) box_h=$((height * 7 / 10))
+  local left=$((X + (WIDTH - box_w) / 2)) top=$((Y + menu_height + tool_bar + (height - box_h) / 2))
+  if result=$("$probe" history "$left" "$top" "$box_w" "$box_h" "$strokes"); then
+    while read -r label line; do printf '%-8s %-10s %s\n' "${label}s" "$size" "$line"; done \
+      <<<"$result"
+  else
+    printf '%-8s %-10s FAILED: %s\n' history "$size" "$result"
+    failed=1
+  fi
+}
+
 # measure_put W H: a bare client's whole-sheet put, socket and shared memory.
 measure_put() {
   local result label line
@@ -308,6 +344,8 @@ for size in $sizes; do
         fi
         stop
       done
+      if launch "$work/talven-hanshi/TALVEN"; then measure_history; else no_window hanshi; fi
+      stop
     fi
     measure_put "$w" $((h - tool_bar - status_bar))
     if [[ -n $mtpaint ]]; then

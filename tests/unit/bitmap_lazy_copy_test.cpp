@@ -105,6 +105,24 @@ TEST(BitmapLazyCopyTest, ARecycledStoreIsTakenOnlyWhenNoOneElseHoldsIt) {
   EXPECT_EQ(fourth.ColorAt(3, 3), clBlack);
 }
 
+// Making a store's pages present writes nothing: not the tiles a lazy copy
+// took already, not the ones it takes later, not its source's pixels. The
+// large size is a store offered as huge pages.
+TEST(BitmapLazyCopyTest, PreparingTheStoreChangesNoPixel) {
+  const std::pair<int, int> sizes[] = {{W, H}, {1500, 1000}};
+  for (const auto& [w, h] : sizes) {
+    TBitmap source = Pattern(w, h);
+    TBitmap copy = source.LazyCopy();
+    source.MutablePixelsFor({30, 20, 70, 60})[40 * w + 40] = 0xFF000000u;  // tiles taken
+    copy.PrepareStore();
+    source.PrepareStore();
+    EXPECT_EQ(source.ColorAt(40, 40), clBlack) << w;
+    source.Fill(RGB(9, 9, 9));
+    EXPECT_TRUE(SamePixels(copy, Pattern(w, h))) << w;
+  }
+  TBitmap().PrepareStore();  // no store: nothing to do
+}
+
 TEST(BitmapLazyCopyTest, AnEmptyBitmapGivesAnEmptyCopy) {
   TBitmap empty;
   EXPECT_TRUE(empty.LazyCopy().Empty());

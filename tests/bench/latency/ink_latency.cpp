@@ -7,7 +7,9 @@
 //       rows of COLS moves of STEP pixels, back and forth, one row below the
 //       other. After each move it reads a small box on the new segment, near
 //       its end, from the root window until a pixel there changes.
-//       Prints "median_us M p90_us P max_us X n N misses K".
+//       Prints "first_us F median_us M p90_us P max_us X n N misses K", F
+//       the first segment's latency (where the press's cost shows), "-" when
+//       the first move was missed.
 //   ink_latency floor
 //       a bare Xlib window that draws a line for each motion event: what the
 //       X server and the probe cost by themselves. Prints "ready" once mapped.
@@ -27,10 +29,19 @@
 //       changed on the screen (all of them for a scroll, half for a zoom,
 //       which may leave ink near the pointer in place). Prints a line for
 //       the scrolls and the zooms.
+//   ink_latency history X Y W H STROKES
+//       a drawing program with a many-step undo whose paper shows the area
+//       at root position (X, Y), W x H: STROKES short strokes, one in each
+//       cell of a grid over the area, then Ctrl+Z as many times, each timed
+//       until the last stroke still drawn is gone from the screen, then
+//       Ctrl+Y as many times, each timed until the next stroke is back.
+//       Prints a line for the undos and the redos.
 //   ink_latency put W H ROUNDS
 //       a bare Xlib client showing a whole W x H sheet: XPutImage through the
 //       socket and XShmPutImage, each followed by XSync, alternating black
-//       and white sheets. Prints a line per kind.
+//       and white sheets; then the shared-memory put again, timed as the
+//       whole-sheet changes are, until boxes spread over the window have all
+//       changed on the screen ("xshmseen"). Prints a line per kind.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -117,6 +128,7 @@ int Probe(int x, int y, int moves, int step, int cols) {
   settle();
 
   std::vector<double> latencies;
+  double firstLatency = -1;
   int misses = 0, dir = 1, col = 0;
   for (int i = 0; i < moves; ++i) {
     int nx = x, ny = y;
@@ -141,6 +153,7 @@ int Probe(int x, int y, int moves, int step, int cols) {
         break;
       }
     }
+    if (i == 0) firstLatency = latency;
     if (latency < 0)
       ++misses;
     else
@@ -156,7 +169,12 @@ int Probe(int x, int y, int moves, int step, int cols) {
     std::printf("no ink seen in %d moves\n", moves);
     return 1;
   }
-  PrintSummary("", latencies, misses);
+  char label[64];
+  if (firstLatency < 0)
+    std::snprintf(label, sizeof label, "first_us - ");
+  else
+    std::snprintf(label, sizeof label, "first_us %.0f ", firstLatency);
+  PrintSummary(label, latencies, misses);
   return 0;
 }
 
@@ -328,6 +346,78 @@ int Sheet(int x, int y, int w, int h, int rounds) {
   return undo.empty() || clear.empty() || expose.empty() ? 1 : 0;
 }
 
+// Many steps of undo and redo: `count` short strokes in the cells of a grid
+// over the area, then each undone and each redone, timed until the screen
+// shows the stroke gone (back).
+int History(int x, int y, int w, int h, int count) {
+  Display* display = OpenDisplayWithXTest();
+  if (!display) return 2;
+  const double timeoutUs = 2000000;
+  int cols = 1;
+  while (cols * cols < count) ++cols;
+  const int rows = (count + cols - 1) / cols;
+  const int cellW = w / cols, cellH = h / rows;
+  // A blank sheet first, with no steps of its own.
+  XTestFakeMotionEvent(display, -1, x + w / 2, y + h / 2, CurrentTime);
+  PressKey(display, XK_Control_L, XK_n);
+  XSync(display, False);
+  usleep(300000);
+  std::vector<ScreenBox> boxes;
+  std::vector<std::string> blank, inked;
+  for (int i = 0; i < count; ++i) {
+    // A stroke across the middle of its cell, in three moves.
+    const int cy = y + (i / cols) * cellH + cellH / 2;
+    const int left = x + (i % cols) * cellW + cellW / 6, span = cellW * 2 / 3;
+    boxes.emplace_back(display, left + span / 2, cy, 1);
+    blank.push_back(boxes.back().Read());
+    XTestFakeMotionEvent(display, -1, left, cy, CurrentTime);
+    XSync(display, False);
+    usleep(10000);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    usleep(10000);
+    for (int m = 1; m <= 3; ++m) {
+      XTestFakeMotionEvent(display, -1, left + span * m / 3, cy, CurrentTime);
+      XSync(display, False);
+      usleep(8000);
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    usleep(30000);
+  }
+  usleep(400000);  // every stroke and its tail on the screen
+  for (const ScreenBox& box : boxes) inked.push_back(box.Read());
+  std::vector<double> undo, redo;
+  int undoMisses = 0, redoMisses = 0;
+  const auto step = [&](KeySym key, std::size_t i, bool back, std::vector<double>& into,
+                        int& misses) {
+    const std::string& shows = back ? blank[i] : inked[i];
+    if (blank[i] == inked[i]) {  // no ink seen there: nothing to time
+      ++misses;
+      PressKey(display, XK_Control_L, key);
+      XSync(display, False);
+      usleep(20000);
+      return;
+    }
+    const ScreenBox& box = boxes[i];
+    const auto t0 = Clock::now();
+    PressKey(display, XK_Control_L, key);
+    XFlush(display);
+    const double latency = WaitForSame({box}, {shows}, t0, timeoutUs);
+    if (latency < 0)
+      ++misses;
+    else
+      into.push_back(latency);
+    usleep(20000);
+  };
+  for (std::size_t i = boxes.size(); i-- > 0;) step(XK_z, i, true, undo, undoMisses);
+  for (std::size_t i = 0; i < boxes.size(); ++i) step(XK_y, i, false, redo, redoMisses);
+  XCloseDisplay(display);
+  PrintSummary("undo ", undo, undoMisses);
+  PrintSummary("redo ", redo, redoMisses);
+  return undo.empty() || redo.empty() ? 1 : 0;
+}
+
 void Wheel(Display* display, unsigned button, bool control) {
   const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
   if (control) XTestFakeKeyEvent(display, ctrl, True, CurrentTime);
@@ -436,7 +526,7 @@ int Put(int w, int h, int rounds) {
   image->data = nullptr;
   XDestroyImage(image);
 
-  std::vector<double> shared;
+  std::vector<double> shared, seen;
   XShmSegmentInfo info{};
   XImage* shmImage = XShmQueryExtension(display)
                          ? XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &info, w, h)
@@ -455,11 +545,29 @@ int Put(int w, int h, int rounds) {
       XSync(display, False);
       if (i > 0) shared.push_back(MicrosecondsSince(t0));
     }
+    // The same puts timed as a program's whole-sheet changes are: until
+    // boxes spread over the window, the last at its bottom, have all
+    // changed on the screen, read as the probe reads them.
+    std::vector<ScreenBox> boxes;
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 2; ++c)
+        boxes.emplace_back(display, w * (1 + 2 * c) / 4, 12 + (h - 24) * r / 6, 1);
+    for (int i = 0; i <= rounds; ++i) {
+      std::memset(shmImage->data, i % 2 ? 0xFF : 0x00, std::size_t(shmImage->bytes_per_line) * h);
+      const std::vector<std::string> before = ReadAll(boxes);
+      const auto t0 = Clock::now();
+      XShmPutImage(display, window, gc, shmImage, 0, 0, 0, 0, w, h, False);
+      XFlush(display);
+      const double latency = WaitForChange(boxes, before, t0, 2000000);
+      if (i > 0 && latency >= 0) seen.push_back(latency);
+      XSync(display, False);
+    }
     XShmDetach(display, &info);
     shmdt(info.shmaddr);
   }
   PrintSummary("xputimage ", socket, 0);
   PrintSummary("xshmputimage ", shared, shmImage ? 0 : rounds);
+  PrintSummary("xshmseen ", seen, shmImage ? 0 : rounds);
   XCloseDisplay(display);
   return 0;
 }
@@ -509,6 +617,9 @@ int main(int argc, char** argv) {
   if (argc == 7 && !std::strcmp(argv[1], "view"))
     return View(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                 std::atoi(argv[6]));
+  if (argc == 7 && !std::strcmp(argv[1], "history"))
+    return History(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                   std::atoi(argv[6]));
   if (argc == 7 && !std::strcmp(argv[1], "grow"))
     return Grow(Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]),
                 std::atoi(argv[5]), std::atoi(argv[6]));
@@ -521,7 +632,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: ink_latency probe X Y MOVES [STEP] [COLS] | floor | sheet X Y W H ROUNDS"
-               " | view X Y W H ROUNDS"
+               " | view X Y W H ROUNDS | history X Y W H STROKES"
                " | grow WINDOW W H X Y"
                " | put W H ROUNDS\n");
   return 2;
