@@ -9,9 +9,10 @@ import unittest
 from pathlib import Path
 
 TOOL = Path(__file__).resolve().parents[2] / "tools" / "kanjivg_strokes.py"
-spec = importlib.util.spec_from_file_location("kanjivg_strokes", TOOL)
-kv = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(kv)
+# The converter is a script, not a package: load it from its file.
+_converter = importlib.util.spec_from_file_location("kanjivg_strokes", TOOL)
+kv = importlib.util.module_from_spec(_converter)
+_converter.loader.exec_module(kv)
 
 
 def close(test, got, want):
