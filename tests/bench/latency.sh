@@ -183,24 +183,39 @@ measure() {
   fi
 }
 
-# measure_sheet: whole-sheet changes in the running TALVEN window $win.
-measure_sheet() {
-  # shellcheck disable=SC2034  # set together by the geometry eval below
-  local X Y WIDTH HEIGHT SCREEN WINDOW geometry result line
+# paper_geometry CASE: the TALVEN window $win's X, Y, WIDTH and HEIGHT into
+# the caller's locals; false, with CASE's failure printed, when it is gone.
+paper_geometry() {
+  local geometry
   if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
-    printf '%-8s %-10s FAILED: no window\n' sheet "$size"
+    printf '%-8s %-10s FAILED: no window\n' "$1" "$size"
     failed=1
-    return
+    return 1
   fi
   eval "$geometry"
-  local top=$((Y + menu_height + tool_bar)) height=$((HEIGHT - menu_height - tool_bar - status_bar))
-  if result=$("$probe" sheet "$X" "$top" "$WIDTH" "$height" "$sheets"); then
-    while read -r label line; do printf '%-8s %-10s %s\n' "$label" "$size" "$line"; done \
+}
+
+# probe_lines CASE SUFFIX ARGS...: runs the probe with ARGS and prints each of
+# its lines under its label (SUFFIX added) and the size, or CASE's failure.
+probe_lines() {
+  local case=$1 suffix=$2 result label line
+  shift 2
+  if result=$("$probe" "$@"); then
+    while read -r label line; do printf '%-8s %-10s %s\n' "$label$suffix" "$size" "$line"; done \
       <<<"$result"
   else
-    printf '%-8s %-10s FAILED: %s\n' sheet "$size" "$result"
+    printf '%-8s %-10s FAILED: %s\n' "$case" "$size" "$result"
     failed=1
   fi
+}
+
+# measure_sheet: whole-sheet changes in the running TALVEN window $win.
+measure_sheet() {
+  # shellcheck disable=SC2034  # set together by paper_geometry
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  paper_geometry sheet || return 0
+  local top=$((Y + menu_height + tool_bar)) height=$((HEIGHT - menu_height - tool_bar - status_bar))
+  probe_lines sheet "" sheet "$X" "$top" "$WIDTH" "$height" "$sheets"
 }
 
 # measure_grow: the first maximise of a small TALVEN window $win to the
@@ -220,51 +235,29 @@ measure_grow() {
 # measure_view: scrolls and zooms of the 半紙's view in the running TALVEN
 # window $win, zoomed in so far that the sheet covers the paper.
 measure_view() {
-  # shellcheck disable=SC2034  # set together by the geometry eval below
-  local X Y WIDTH HEIGHT SCREEN WINDOW geometry result label line
-  if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
-    printf '%-8s %-10s FAILED: no window\n' view "$size"
-    failed=1
-    return
-  fi
-  eval "$geometry"
+  # shellcheck disable=SC2034  # set together by paper_geometry
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  paper_geometry view || return 0
   # Less the scroll bars at the right and the bottom.
   local top=$((Y + menu_height + tool_bar)) height=$((HEIGHT - menu_height - tool_bar - status_bar - 20))
-  if result=$("$probe" view "$X" "$top" $((WIDTH - 20)) "$height" "$sheets"); then
-    while read -r label line; do printf '%-8s %-10s %s\n' "$label" "$size" "$line"; done \
-      <<<"$result"
-  else
-    printf '%-8s %-10s FAILED: %s\n' view "$size" "$result"
-    failed=1
-  fi
+  probe_lines view "" view "$X" "$top" $((WIDTH - 20)) "$height" "$sheets"
 }
 
 # measure_history: many undos and redos on the fitted 半紙 in the running
 # TALVEN window $win: short strokes in a grid over a box in the middle of
 # the paper, which the sheet covers.
 measure_history() {
-  # shellcheck disable=SC2034  # set together by the geometry eval below
-  local X Y WIDTH HEIGHT SCREEN WINDOW geometry result label line
+  # shellcheck disable=SC2034  # set together by paper_geometry
+  local X Y WIDTH HEIGHT SCREEN WINDOW
   sleep "${SETTLE:-1.5}"
-  if ! geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
-    printf '%-8s %-10s FAILED: no window\n' history "$size"
-    failed=1
-    return
-  fi
-  eval "$geometry"
+  paper_geometry history || return 0
   # The fitted sheet is 0.73 times as wide as high and spans the paper's
   # height less the margins: a box half as wide and 0.7 times as high lies
   # on it.
   local height=$((HEIGHT - menu_height - tool_bar - status_bar))
   local box_w=$((height / 2)) box_h=$((height * 7 / 10))
   local left=$((X + (WIDTH - box_w) / 2)) top=$((Y + menu_height + tool_bar + (height - box_h) / 2))
-  if result=$("$probe" history "$left" "$top" "$box_w" "$box_h" "$strokes"); then
-    while read -r label line; do printf '%-8s %-10s %s\n' "${label}s" "$size" "$line"; done \
-      <<<"$result"
-  else
-    printf '%-8s %-10s FAILED: %s\n' history "$size" "$result"
-    failed=1
-  fi
+  probe_lines history s history "$left" "$top" "$box_w" "$box_h" "$strokes"
 }
 
 # measure_put W H: a bare client's whole-sheet put, socket and shared memory.
