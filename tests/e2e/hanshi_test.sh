@@ -8,13 +8,7 @@
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-start_xvfb
-start_app
-xdotool windowsize --sync "$APP_WIN" 900 700
-wait_still
-paper_origin >/dev/null
-
-switch_to_hanshi
+start_app_on_hanshi 900 700
 
 drag $((PAPER_X + 60)) $((PAPER_Y + 60)) $((PAPER_X + 420)) $((PAPER_Y + 300)) 30
 drag $((PAPER_X + 500)) $((PAPER_Y + 80)) $((PAPER_X + 560)) $((PAPER_Y + 420)) 30

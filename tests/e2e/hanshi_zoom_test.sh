@@ -15,13 +15,7 @@ e2e_init "$@"
 echo "paper hanshi" >"$WORK/paper.txt"
 paper_answer=$(QT_QPA_PLATFORM=offscreen "$REPLAY_BIN" "$WORK/paper.txt" 2>&1 || true)
 case $paper_answer in *"unknown command: paper"*) skip "this build has no 半紙" ;; esac
-start_xvfb
-start_app
-xdotool windowsize --sync "$APP_WIN" 900 700
-wait_still
-paper_origin >/dev/null
-
-switch_to_hanshi
+start_app_on_hanshi 900 700
 
 cx=$((PAPER_X + PAPER_W / 2)) cy=$((PAPER_Y + PAPER_H / 2))
 drag $((cx - 60)) $((cy - 50)) $((cx + 50)) $((cy + 40)) 24

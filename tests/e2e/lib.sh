@@ -320,6 +320,16 @@ switch_to_hanshi() {
   grep -qx 'paper hanshi' "$RECORD" || fail "the 用紙 menu did not switch to the 半紙: $(cat "$RECORD")"
 }
 
+# The program on a private Xvfb in a W x H window, switched to the 半紙.
+start_app_on_hanshi() { # W H
+  start_xvfb
+  start_app
+  xdotool windowsize --sync "$APP_WIN" "$1" "$2"
+  wait_still
+  paper_origin >/dev/null
+  switch_to_hanshi
+}
+
 # Waits until two screen grabs in a row are identical (the program has
 # painted everything it was sent).
 wait_still() {

@@ -68,6 +68,28 @@ write_strokes() { # SIDE
   pointer_move 1270 1015
 }
 
+# 書き順 watched, then the paper shows the model as BEFORE did.
+kakijun_then_model() { # BEFORE WHERE [--sheet]
+  local before=$1 where=$2 after diff_text
+  shift 2
+  watch_kakijun "$where" "$@"
+  after=${before%.png}_after_kakijun.png
+  paper_shot "$after"
+  diff_text=$(images_equal "$before" "$after") ||
+    fail "after 書き順 $where the paper should show the model as before: $diff_text"
+}
+
+# 添削 (F7): its marks in 朱, more than MIN pixels of them, in the shot OUT.
+tensaku_marks() { # OUT MIN WHERE [--sheet]
+  local out=$1 min=$2 where=$3 shu
+  shift 3
+  key F7
+  paper_shot "$out"
+  read -r _ shu _ _ _ _ < <(counts "$out" "$@")
+  ((shu > min)) || fail "F7 $where: no marks in 朱 ($shu pixels)"
+  pass "F7 $where: 添削's marks in 朱 ($shu pixels)"
+}
+
 write_tehon "永"
 paper_shot "$WORK/model.png"
 read -r _ shu _ dark _ grey < <(counts "$WORK/model.png")
@@ -75,18 +97,11 @@ read -r _ shu _ dark _ grey < <(counts "$WORK/model.png")
   fail "Ctrl+T 永: the model should show faintly (grey $grey, dark $dark, 朱 $shu)"
 pass "Ctrl+T 永: the model shows faintly ($grey pale pixels)"
 
-watch_kakijun "on the window paper"
-paper_shot "$WORK/after_kakijun.png"
-diff_text=$(images_equal "$WORK/model.png" "$WORK/after_kakijun.png") ||
-  fail "after 書き順 the window should show the model as before: $diff_text"
+kakijun_then_model "$WORK/model.png" "on the window paper"
 
 # The learner's strokes, then 添削.
 write_strokes $((PAPER_H * 9 / 10))
-key F7
-paper_shot "$WORK/tensaku.png"
-read -r _ shu _ _ _ _ < <(counts "$WORK/tensaku.png")
-((shu > 200)) || fail "F7: no marks in 朱 ($shu pixels)"
-pass "F7: 添削's marks in 朱 ($shu pixels)"
+tensaku_marks "$WORK/tensaku.png" 200 "on the window paper"
 
 # Saved with the marks and the model on: the learner's ink alone.
 save_paper_as "$WORK/saved.bmp"
@@ -114,17 +129,10 @@ diff_text=$(images_equal "$WORK/hanshi_kept.png" "$WORK/hanshi_model.png") ||
   fail "Ctrl+T 永 on the 半紙 should show the model the paper switch wrote: $diff_text"
 pass "the 半紙: the model written into the sheet's cell ($grey pale pixels)"
 
-watch_kakijun "on the 半紙" --sheet
-paper_shot "$WORK/hanshi_after_kakijun.png"
-diff_text=$(images_equal "$WORK/hanshi_model.png" "$WORK/hanshi_after_kakijun.png") ||
-  fail "after 書き順 the 半紙 should show the model as before: $diff_text"
+kakijun_then_model "$WORK/hanshi_model.png" "on the 半紙" --sheet
 
 write_strokes $((PAPER_H * 6 / 10))
-key F7
-paper_shot "$WORK/hanshi_tensaku.png"
-read -r _ shu _ _ _ _ < <(counts "$WORK/hanshi_tensaku.png" --sheet)
-((shu > 30)) || fail "F7 on the 半紙: no marks in 朱 ($shu pixels)"
-pass "F7 on the 半紙: 添削's marks in 朱 over the sheet ($shu pixels)"
+tensaku_marks "$WORK/hanshi_tensaku.png" 30 "on the 半紙" --sheet
 
 save_paper_as "$WORK/hanshi.png"
 size=$(identify -format '%w %h' "$WORK/hanshi.png")
