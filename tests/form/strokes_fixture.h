@@ -17,6 +17,27 @@
 #include "selection/clipboard.h"
 #include "tests/support/pixels.h"
 
+// An RLE8 picture of width x height pixels in 60 bytes: one palette entry
+// and an end-of-picture mark, every pixel left at that colour.
+inline QByteArray RlePicture(std::int32_t width, std::int32_t height) {
+  QByteArray bmp(60, '\0');
+  auto put = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = char(v >> (8 * i));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put(2, 60);
+  put(10, 58);
+  put(14, 40);
+  put(18, std::uint32_t(width));
+  put(22, std::uint32_t(height));
+  bmp[26] = 1, bmp[28] = 8;
+  put(30, 1);  // RLE8
+  put(34, 2);
+  put(46, 1);   // one colour
+  bmp[59] = 1;  // end of picture
+  return bmp;
+}
+
 class StrokesTest : public FormTest {
  protected:
   void SetUp() override {

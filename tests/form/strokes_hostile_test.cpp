@@ -7,27 +7,6 @@
 
 namespace {
 
-// An RLE8 picture of width x height pixels in 60 bytes: one palette entry
-// and an end-of-picture mark, every pixel left at that colour.
-QByteArray PromisingBmp(std::int32_t width, std::int32_t height) {
-  QByteArray bmp(60, '\0');
-  auto put = [&](int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bmp[at + i] = char(v >> (8 * i));
-  };
-  bmp[0] = 'B', bmp[1] = 'M';
-  put(2, 60);
-  put(10, 58);
-  put(14, 40);
-  put(18, std::uint32_t(width));
-  put(22, std::uint32_t(height));
-  bmp[26] = 1, bmp[28] = 8;
-  put(30, 1);  // RLE8
-  put(34, 2);
-  put(46, 1);   // one colour
-  bmp[59] = 1;  // end of picture
-  return bmp;
-}
-
 TEST_F(StrokesTest, FilesItCannotRunChangeNothing) {
   struct Case {
     const char* what;
@@ -66,7 +45,7 @@ TEST_F(StrokesTest, FilesItCannotRunChangeNothing) {
   };
   SaveBmpFile(Name("p.bmp"), Pattern(20, 20));
   WriteText("notes.bmp", "not a picture");
-  WriteText("huge.bmp", PromisingBmp(16384, 16384));
+  WriteText("huge.bmp", RlePicture(16384, 16384));
 
   Stroke(20, 20, 200, 100);
   const TBitmap sheet = Paper();

@@ -12,21 +12,6 @@
 
 namespace {
 
-// An RLE8 picture of width x height pixels in 60 bytes.
-QByteArray RlePicture(std::int32_t width, std::int32_t height) {
-  QByteArray bmp(60, '\0');
-  auto put = [&](int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bmp[at + i] = char(v >> (8 * i));
-  };
-  bmp[0] = 'B', bmp[1] = 'M';
-  put(2, 60), put(10, 58), put(14, 40), put(18, std::uint32_t(width)),
-      put(22, std::uint32_t(height));
-  bmp[26] = 1, bmp[28] = 8;
-  put(30, 1), put(34, 2), put(46, 1);
-  bmp[59] = 1;
-  return bmp;
-}
-
 // A 2 x 2 picture with the 12-byte OS/2 header: its sizes are 16-bit.
 QByteArray Os2Picture() {
   QByteArray bmp(42, '\0');
